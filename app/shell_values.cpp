@@ -1,0 +1,6 @@
+#include "app/shell_values.h"
+
+char windowTitle[windowTitleSize];
+int windowWidth;
+int windowHeight;
+std::int32_t elapsedMs;

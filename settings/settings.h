@@ -1,0 +1,74 @@
+// Reading "gamesettings.xml": the <settings> root and one reader per section.
+// Every reader follows the same lookup rules: the first section element of a
+// name wins, rows are visited in document order, names are case-sensitive,
+// integers are read the way "%d" reads them, texts go into fixed buffers.
+#pragma once
+
+class TiXmlDocument;
+class TiXmlElement;
+
+constexpr const char* settingsFileName = "gamesettings.xml";
+
+// The <settings> element of the loaded document; null until found.
+extern const TiXmlElement* settingsRoot;
+
+// Loads the document and finds its top-level <settings>. On failure it returns
+// the fatal message to show, already formatted, and leaves settingsRoot null.
+// Returns null on success.
+const char* loadSettings(TiXmlDocument& document);
+
+// Reads an integer as "%d" does; leaves target unchanged when the text does not
+// start with a number. Returns whether it read one.
+bool readInteger(const char* text, int* target);
+
+// Copies text into a buffer of bufferSize bytes (terminator included).
+// Returns false, leaving the buffer empty, when it does not fit.
+bool copyText(char* buffer, int bufferSize, const char* text);
+
+// Window title, width and height into windowTitle, windowWidth, windowHeight.
+// A title longer than its buffer is cut on a UTF-8 character boundary.
+void readWindowSettings();
+
+// The program's own check of the configured client size. Returns null when it
+// is usable, or the fatal message to show.
+const char* checkWindowSize();
+
+// The sound format of the first <sound> directly under <settings>; each value
+// is written only when its attribute is present.
+void readSoundFormatSettings(int* channels, int* bitsPerSample, int* sampleRate);
+
+// The <sounds> element chosen by the running level rule, or null.
+const TiXmlElement* chooseSoundsElement();
+
+constexpr int soundFileNameSize = 64;
+
+// Walks the <sound> rows of a chosen <sounds> element in document order,
+// carrying the copies count from row to row (it starts at 0).
+struct SoundRowCursor {
+    const TiXmlElement* next = nullptr;
+    int copies = 0;
+};
+struct SoundRow {
+    char file[soundFileNameSize]; // empty when absent or too long for the buffer
+    int copies;                   // the running count; may be below 1
+};
+int countSoundRows(const TiXmlElement* sounds);
+SoundRowCursor firstSoundRow(const TiXmlElement* sounds);
+bool nextSoundRow(SoundRowCursor* cursor, SoundRow* row);
+
+constexpr int backgroundPathSize = 256;
+constexpr const char* noBackgroundText = "No background file specified in gamesettings.xml";
+
+enum class BackgroundLookup {
+    noImages,  // no <images>: no background picture, no error
+    found,     // path holds the src of the first <image name="background">
+    notNamed,  // <images> without such an <image>: path holds noBackgroundText
+    unusable,  // that <image> has no src, or one too long: path holds what to report
+};
+BackgroundLookup findBackgroundPicture(char (&path)[backgroundPathSize]);
+
+constexpr int spritePathSize = 260;
+
+// The file of the first <sprite> whose name is the wanted one. False when there
+// is no <sprites>, no such row, no file, or a file too long for the buffer.
+bool findSpriteFile(const char* name, char (&path)[spritePathSize]);
