@@ -1,0 +1,4 @@
+#include "tools/assetgen/assetgen.h"
+bool writeBallPicture(const std::string&) {
+    return true;
+}
