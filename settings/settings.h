@@ -25,6 +25,10 @@ bool readInteger(const char* text, int* target);
 // Returns false, leaving the buffer empty, when it does not fit.
 bool copyText(char* buffer, int bufferSize, const char* text);
 
+// Copies as much of text as fits in bufferSize bytes (terminator included),
+// cutting on a UTF-8 character boundary. For texts that are only shown.
+void copyTextCut(char* buffer, int bufferSize, const char* text);
+
 // Window title, width and height into windowTitle, windowWidth, windowHeight.
 // A title longer than its buffer is cut on a UTF-8 character boundary.
 void readWindowSettings();
@@ -50,7 +54,7 @@ struct SoundRowCursor {
 };
 struct SoundRow {
     char file[soundFileNameSize]; // empty when absent or too long for the buffer
-    int copies;                   // the running count; may be below 1
+    int copies;                   // the running count; may be below 1, which counts as 1
 };
 int countSoundRows(const TiXmlElement* sounds);
 SoundRowCursor firstSoundRow(const TiXmlElement* sounds);
@@ -60,10 +64,13 @@ constexpr int backgroundPathSize = 256;
 constexpr const char* noBackgroundText = "No background file specified in gamesettings.xml";
 
 enum class BackgroundLookup {
-    noImages,  // no <images>: no background picture, no error
-    found,     // path holds the src of the first <image name="background">
-    notNamed,  // <images> without such an <image>: path holds noBackgroundText
-    unusable,  // that <image> has no src, or one too long: path holds what to report
+    noImages, // no <images>: no background picture, no error
+    found,    // path holds the src of the first <image name="background">
+    notNamed, // <images> without such an <image>: path holds noBackgroundText
+    // That <image> has no src (path is "") or a src longer than the buffer
+    // (path is a shortened copy ending in "...", for the message only). Either
+    // way nothing may be loaded.
+    unusable,
 };
 BackgroundLookup findBackgroundPicture(char (&path)[backgroundPathSize]);
 

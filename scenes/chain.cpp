@@ -1,0 +1,47 @@
+#include "scenes/scenes.h"
+
+#include "app/shell_values.h"
+#include "scenes/group_tables.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float linkLength = 150.0f;
+constexpr int halfLink = 75;
+constexpr float sceneZ = 500.0f;
+
+} // namespace
+
+void buildChain(BodyGroup* group, int count, float stiffness, float angle) {
+    if (count < 2) {
+        return;
+    }
+    const int links = count - 1;
+    createGroupTables(group, count, links);
+    const BodyKinds kinds = kindsForStiffness(stiffness);
+    BodyList* list = group->bodyList;
+
+    const float dx = float(double(float(std::cos(double(angle)))) * linkLength);
+    const float dy = float(double(float(std::sin(double(angle)))) * linkLength);
+    // The chain is centred on the window by its link count, whatever its angle.
+    float x = float(windowWidth * 0.5 - links * halfLink);
+    float y = float(windowHeight * 0.5);
+
+    // Each visual enters the body list before the two bodies it joins, so it
+    // is drawn underneath them.
+    group->visuals[0] = placeBody(list, kinds.visual, 0.0f, 0.0f, 0.0f);
+    group->bodies[0] = placeBody(list, kinds.body, x, y, sceneZ);
+    for (int i = 1; i < links; ++i) {
+        x = float(double(x) + dx);
+        y = float(double(y) + dy);
+        group->visuals[i] = placeBody(list, kinds.visual, 0.0f, 0.0f, 0.0f);
+        group->bodies[i] = placeBody(list, kinds.body, x, y, sceneZ);
+        connectSlot(group, i - 1, i - 1, i, stiffness);
+    }
+    x = float(double(x) + dx);
+    y = float(double(y) + dy);
+    group->bodies[links] = placeBody(list, kinds.body, x, y, sceneZ);
+    connectSlot(group, links - 1, links - 1, links, stiffness);
+    releaseVisualTable(group);
+}

@@ -1,0 +1,14 @@
+// The table handling that every scene builder shares.
+#pragma once
+
+#include "physics/world.h"
+
+// Sizes the group for its structure and creates its three tables, all empty.
+void createGroupTables(BodyGroup* group, int bodyCount, int constraintCount);
+
+// Creates the constraint of one slot between two of the group's bodies, drawn
+// by the visual of the same slot, and stores it (or none) in that slot.
+void connectSlot(BodyGroup* group, int slot, int bodyA, int bodyB, float stiffness);
+
+// The visuals table is only needed while building.
+void releaseVisualTable(BodyGroup* group);

@@ -1,0 +1,129 @@
+#include "settings/settings.h"
+
+#include "app/shell_values.h"
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+const TiXmlElement* settingsRoot = nullptr;
+
+namespace {
+
+char settingsMessage[256];
+
+const char* formatSettingsMessage(const char* format) {
+    std::snprintf(settingsMessage, sizeof settingsMessage, format, settingsFileName);
+    return settingsMessage;
+}
+
+bool isFormatSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The longest prefix of text that fits in bufferSize bytes with its terminator
+// and does not end inside a UTF-8 sequence.
+std::size_t utf8Cut(const char* text, int bufferSize) {
+    std::size_t length = std::strlen(text);
+    std::size_t limit = static_cast<std::size_t>(bufferSize - 1);
+    if (length <= limit) {
+        return length;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}
+
+} // namespace
+
+const char* loadSettings(TiXmlDocument& document) {
+    settingsRoot = nullptr;
+    if (!document.LoadFile()) {
+        return formatSettingsMessage("Cannot load settings file %s.");
+    }
+    settingsRoot = document.FirstChildElement("settings");
+    if (settingsRoot == nullptr) {
+        return formatSettingsMessage("Cannot find <settings> tag in %s.");
+    }
+    return nullptr;
+}
+
+bool readInteger(const char* text, int* target) {
+    if (text == nullptr) {
+        return false;
+    }
+    const char* p = text;
+    while (isFormatSpace(*p)) {
+        ++p;
+    }
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    if (!isDigit(*p)) {
+        return false;
+    }
+    // Accumulated modulo 2^32: a number beyond the int range wraps instead of
+    // being undefined, and there is no range test.
+    std::uint32_t value = 0;
+    for (; isDigit(*p); ++p) {
+        value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    *target = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool copyText(char* buffer, int bufferSize, const char* text) {
+    if (bufferSize < 1) {
+        return false;
+    }
+    buffer[0] = '\0';
+    if (text == nullptr || std::strlen(text) >= static_cast<std::size_t>(bufferSize)) {
+        return false;
+    }
+    std::memcpy(buffer, text, std::strlen(text) + 1);
+    return true;
+}
+
+void copyTextCut(char* buffer, int bufferSize, const char* text) {
+    std::size_t cut = utf8Cut(text, bufferSize);
+    std::memcpy(buffer, text, cut);
+    buffer[cut] = '\0';
+}
+
+void readWindowSettings() {
+    if (settingsRoot == nullptr) {
+        return;
+    }
+    const TiXmlElement* game = settingsRoot->FirstChildElement("game");
+    if (game != nullptr && game->Attribute("name") != nullptr) {
+        copyTextCut(windowTitle, windowTitleSize, game->Attribute("name"));
+    }
+    const TiXmlElement* renderer = settingsRoot->FirstChildElement("renderer");
+    if (renderer != nullptr) {
+        readInteger(renderer->Attribute("width"), &windowWidth);
+        readInteger(renderer->Attribute("height"), &windowHeight);
+    }
+}
+
+const char* checkWindowSize() {
+    if (windowWidth >= 1 && windowHeight >= 1) {
+        return nullptr;
+    }
+    std::snprintf(settingsMessage, sizeof settingsMessage,
+                  "The window size %d x %d in %s is not usable: width and height must be at "
+                  "least 1.",
+                  windowWidth, windowHeight, settingsFileName);
+    return settingsMessage;
+}
