@@ -10,7 +10,7 @@ Color woodColor(float u, float v, uint32_t seed) {
     // Growth rings cut lengthwise show as streaks along the grain; the noise
     // bends them so that they wander like real flat-sawn wood.
     float bend = (fractalNoise(u * 0.018f, v * 0.04f, 3, seed) - 0.5f) * 9.0f;
-    float phase = v * 0.55f + bend + std::sin(u * 0.045f) * 0.8f;
+    float phase = v * 0.7f + bend + std::sin(u * 0.045f) * 0.8f;
     float ring = 0.5f + 0.5f * std::sin(phase);
     float late = smoothstep(0.55f, 0.95f, ring); // the darker late wood of a ring
     float edge = smoothstep(0.90f, 0.99f, ring); // the sharp line where a ring ends
@@ -59,7 +59,7 @@ static bool writeWoodCircle(const std::string& folder) {
 
 static bool writeStick(const std::string& folder) {
     const int width = 256, height = 16;
-    const float halfThickness = 6.5f, cy = 8.0f;
+    const float halfThickness = 7.0f, cy = 8.0f;
     const float leftEnd = 8.0f, rightEnd = 248.0f; // centres of the rounded ends
     Image image = makeImage(width, height);
     for (int y = 0; y < height; ++y)
