@@ -1,0 +1,324 @@
+// The OpenGL graphics backend: a 3.3 core context on the SDL window, a tiny
+// shader pair in place of the fixed pipeline, and an offscreen back buffer.
+#include "platform/graphics_control.h"
+#include "platform/graphics_gl_device.h"
+#include "platform/picture.h"
+#include "platform/window_control.h"
+
+#include <cstring>
+
+GraphicsDevice* liveDevice = nullptr;
+
+namespace {
+
+SDL_GLContext createContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        // Some drivers give 3.3 only as a compatibility context.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        context = SDL_GL_CreateContext(window);
+    }
+    if (context && epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    return context;
+}
+
+void backBufferDimensions(WindowHandle window, const PresentParameters& parameters, int* width,
+                          int* height) {
+    int clientWidth = 0, clientHeight = 0;
+    clientSize(window, &clientWidth, &clientHeight);
+    *width = parameters.backBufferWidth > 0 ? parameters.backBufferWidth : clientWidth;
+    *height = parameters.backBufferHeight > 0 ? parameters.backBufferHeight : clientHeight;
+}
+
+void destroyDevice(GraphicsDevice* device) {
+    if (device->context) {
+        SDL_GL_MakeCurrent(device->window, device->context);
+        deleteShaderProgram(&device->shader);
+        glDeleteSamplers(1, &device->sampler);
+        glDeleteVertexArrays(1, &device->vertexArray);
+        deleteBackBuffer(device);
+        SDL_GL_DeleteContext(device->context);
+    }
+    if (liveDevice == device) {
+        liveDevice = nullptr;
+    }
+    delete device;
+}
+
+bool ownsContext(GraphicsDevice* device) {
+    return device && device == liveDevice;
+}
+
+} // namespace
+
+GraphicsSystem* createGraphicsSystem() {
+    bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    return new GraphicsSystem{startVideo};
+}
+
+void releaseGraphicsSystem(GraphicsSystem* system) {
+    if (system->startedVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    delete system;
+}
+
+bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters& parameters,
+                  GraphicsDevice** result) {
+    SDL_Window* sdlWindow = window ? sdlWindowOf(window) : nullptr;
+    if (!sdlWindow || parameters.depthBuffer) {
+        return false;
+    }
+    int width = 0, height = 0;
+    backBufferDimensions(window, parameters, &width, &height);
+    if (width < 1 || height < 1) {
+        return false;
+    }
+    auto* device = new GraphicsDevice{};
+    device->handle = window;
+    device->window = sdlWindow;
+    device->context = createContext(sdlWindow);
+    if (!device->context) {
+        destroyDevice(device);
+        return false;
+    }
+    liveDevice = device;
+    glGenVertexArrays(1, &device->vertexArray);
+    glGenSamplers(1, &device->sampler);
+    if (!createShaderProgram(&device->shader) || !createBackBuffer(device, width, height)) {
+        destroyDevice(device);
+        return false;
+    }
+    setDefaultState(&device->state);
+    device->interval = parameters.interval;
+    choosePacing(device, parameters.interval);
+    *result = device;
+    return true;
+}
+
+void releaseDevice(GraphicsDevice* device) {
+    destroyDevice(device);
+}
+
+bool getBackBuffer(GraphicsDevice* device, GraphicsSurface** surface) {
+    *surface = new GraphicsSurface{device};
+    return true;
+}
+
+void releaseSurface(GraphicsSurface* surface) {
+    delete surface;
+}
+
+// OpenGL has no lost device: the device stays usable and a reset only puts
+// the defaults back, fitting the back buffer to the client area again.
+DeviceState testCooperativeLevel(GraphicsDevice*) {
+    return DeviceState::usable;
+}
+
+bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
+    int width = 0, height = 0;
+    backBufferDimensions(device->handle, parameters, &width, &height);
+    if (width < 1 || height < 1) {
+        return false;
+    }
+    if ((width != device->width || height != device->height) &&
+        !createBackBuffer(device, width, height)) {
+        return false;
+    }
+    setDefaultState(&device->state);
+    device->stream = nullptr;
+    device->texture = nullptr;
+    device->interval = parameters.interval;
+    choosePacing(device, parameters.interval);
+    return true;
+}
+
+void setStageState(GraphicsDevice* device, StageState state, unsigned value) {
+    device->state.stage[unsigned(state)] = value;
+}
+
+void setSamplerState(GraphicsDevice* device, SamplerState state, unsigned value) {
+    device->state.sampler[unsigned(state)] = value;
+}
+
+void setRenderState(GraphicsDevice* device, RenderState state, unsigned value) {
+    device->state.render[unsigned(state)] = value;
+}
+
+void setTransform(GraphicsDevice* device, TransformKind kind, const Matrix& matrix) {
+    device->state.transforms[unsigned(kind)] = matrix;
+}
+
+void setMaterial(GraphicsDevice* device, const Material& material) {
+    device->state.material = material;
+}
+
+bool createVertexBuffer(GraphicsDevice* device, unsigned length, VertexBuffer** result) {
+    if (!ownsContext(device) || length == 0) {
+        return false;
+    }
+    auto* buffer = new VertexBuffer{device, 0, std::vector<unsigned char>(length, 0)};
+    glGenBuffers(1, &buffer->name);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), buffer->contents.data(), GL_STATIC_DRAW);
+    *result = buffer;
+    return true;
+}
+
+bool lockVertexBuffer(VertexBuffer* buffer, void** contents) {
+    *contents = buffer->contents.data();
+    return true;
+}
+
+void unlockVertexBuffer(VertexBuffer* buffer) {
+    if (!ownsContext(buffer->device)) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(buffer->contents.size()),
+                    buffer->contents.data());
+}
+
+void releaseVertexBuffer(VertexBuffer* buffer) {
+    if (ownsContext(buffer->device)) {
+        glDeleteBuffers(1, &buffer->name);
+        if (buffer->device->stream == buffer) {
+            buffer->device->stream = nullptr;
+        }
+    }
+    delete buffer;
+}
+
+bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mipLevels,
+                           PictureInfo* info, Texture** result) {
+    PaddedPicture picture;
+    if (!ownsContext(device) || !loadPicture(file, &picture)) {
+        return false;
+    }
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (picture.paddedWidth > maxSide || picture.paddedHeight > maxSide) {
+        return false;
+    }
+    auto* texture = new Texture{device, 0};
+    glGenTextures(1, &texture->name);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The top row goes first, so v = 0 addresses the picture's top edge.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.paddedWidth, picture.paddedHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture.rgba.data());
+    if (mipLevels == 1) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        if (mipLevels > 1) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(mipLevels - 1));
+        }
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    if (info) {
+        info->width = unsigned(picture.width);
+        info->height = unsigned(picture.height);
+    }
+    *result = texture;
+    return true;
+}
+
+void releaseTexture(Texture* texture) {
+    if (ownsContext(texture->device)) {
+        glDeleteTextures(1, &texture->name);
+        if (texture->device->texture == texture) {
+            texture->device->texture = nullptr;
+        }
+    }
+    delete texture;
+}
+
+void setStreamSource(GraphicsDevice* device, VertexBuffer* buffer, unsigned stride) {
+    device->stream = buffer;
+    device->stride = stride;
+}
+
+void setTexture(GraphicsDevice* device, Texture* texture) {
+    device->texture = texture;
+}
+
+void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned triangleCount) {
+    if (!ownsContext(device) || !device->stream || device->stride < sizeof(TexturedVertex) ||
+        triangleCount == 0) {
+        return;
+    }
+    std::size_t vertexCount = std::size_t(triangleCount) + 2;
+    std::size_t lastVertexEnd =
+        (startVertex + vertexCount - 1) * device->stride + sizeof(TexturedVertex);
+    if (lastVertexEnd > device->stream->contents.size()) {
+        return; // past the buffer's end
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+    glViewport(0, 0, device->width, device->height);
+    glBindVertexArray(device->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, device->stream->name);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(device->stride), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, GLsizei(device->stride),
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, u)));
+    applyStateForDraw(device);
+    glDrawArrays(GL_TRIANGLE_STRIP, GLint(startVertex), GLsizei(vertexCount));
+}
+
+bool beginScene(GraphicsDevice* device) {
+    if (device->inScene) {
+        return false;
+    }
+    device->inScene = true;
+    return true;
+}
+
+void endScene(GraphicsDevice* device) {
+    device->inScene = false;
+}
+
+bool present(GraphicsDevice* device) {
+    if (!ownsContext(device)) {
+        return false;
+    }
+    return presentBackBuffer(device);
+}
+
+GraphicsDevice* currentGraphicsDevice() {
+    return liveDevice;
+}
+
+void backBufferSize(GraphicsDevice* device, int* width, int* height) {
+    *width = device ? device->width : 0;
+    *height = device ? device->height : 0;
+}
+
+bool readBackBuffer(GraphicsDevice* device, unsigned char* rgba, int width, int height) {
+    if (!ownsContext(device) || width != device->width || height != device->height) {
+        return false;
+    }
+    std::size_t row = std::size_t(width) * 4;
+    std::vector<unsigned char> flipped(row * std::size_t(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    // GL rows run bottom up; the copy goes top row first, and the back buffer
+    // has no alpha of its own to show.
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rgba + row * std::size_t(y), &flipped[row * std::size_t(height - 1 - y)], row);
+    }
+    for (std::size_t i = 3; i < row * std::size_t(height); i += 4) {
+        rgba[i] = 255;
+    }
+    return true;
+}

@@ -1,0 +1,375 @@
+// The recording graphics backend: no drawing, only a log of the calls in the
+// order they were made, for tests of the render code.
+#include "platform/graphics_recording.h"
+
+#include "platform/graphics_control.h"
+#include "platform/picture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+struct GraphicsSystem {};
+struct GraphicsDevice {};
+struct GraphicsSurface {};
+struct VertexBuffer {
+    std::vector<unsigned char> bytes;
+};
+struct Texture {
+    RecordedTexture description;
+};
+
+namespace {
+
+struct Recording {
+    std::vector<RecordedCall> calls;
+    std::map<std::string, int> failures;
+    std::map<std::string, PictureInfo> pictures;
+    std::vector<std::unique_ptr<GraphicsSystem>> systems;
+    std::vector<std::unique_ptr<GraphicsDevice>> devices;
+    std::vector<std::unique_ptr<GraphicsSurface>> surfaces;
+    std::vector<std::unique_ptr<VertexBuffer>> buffers;
+    std::vector<std::unique_ptr<Texture>> textures;
+    std::set<const void*> live;
+    bool lost = false;
+    int failedResetsLeft = 0;
+    GraphicsDevice* current = nullptr;
+    PresentHook presentHook = nullptr;
+    int backBufferWidth = 0;
+    int backBufferHeight = 0;
+};
+
+Recording& recording() {
+    static Recording instance;
+    return instance;
+}
+
+RecordedCall& record(const std::string& text, const void* object = nullptr) {
+    RecordedCall call{};
+    call.text = text;
+    call.object = object;
+    recording().calls.push_back(call);
+    return recording().calls.back();
+}
+
+// Consumes one scripted failure of the operation, if any is left.
+bool scriptedFailure(const std::string& operation) {
+    auto found = recording().failures.find(operation);
+    if (found == recording().failures.end() || found->second == 0) {
+        return false;
+    }
+    if (found->second > 0) {
+        --found->second;
+    }
+    return true;
+}
+
+template <typename Object> Object* keep(std::vector<std::unique_ptr<Object>>& owner) {
+    owner.push_back(std::make_unique<Object>());
+    recording().live.insert(owner.back().get());
+    return owner.back().get();
+}
+
+void release(const char* operation, const void* object) {
+    if (recording().live.erase(object) == 0) {
+        record(std::string(operation) + " release of a dead object", object);
+        return;
+    }
+    record(operation, object);
+}
+
+std::string describe(const PresentParameters& p) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "width=%d height=%d count=%d windowed=%d depth=%d lockable=%d %s",
+                  p.backBufferWidth, p.backBufferHeight, p.backBufferCount, int(p.windowed),
+                  int(p.depthBuffer), int(p.lockableBackBuffer),
+                  p.interval == PresentInterval::retrace ? "retrace" : "immediate");
+    return text;
+}
+
+std::string withValue(const char* operation, const char* state, unsigned value) {
+    return std::string(operation) + " " + state + " " + std::to_string(value);
+}
+
+const char* nameOf(StageState state) {
+    static const char* const names[] = {"colorOperation", "colorArgument1", "colorArgument2",
+                                        "alphaOperation", "alphaArgument1", "alphaArgument2"};
+    return names[unsigned(state)];
+}
+
+const char* nameOf(SamplerState state) {
+    static const char* const names[] = {"minFilter", "magFilter", "mipFilter", "addressU",
+                                        "addressV"};
+    return names[unsigned(state)];
+}
+
+const char* nameOf(RenderState state) {
+    static const char* const names[] = {"lighting",         "ambient",     "cullMode",
+                                        "alphaBlendEnable", "sourceBlend", "destinationBlend"};
+    return names[unsigned(state)];
+}
+
+const char* nameOf(TransformKind kind) {
+    static const char* const names[] = {"world", "view", "projection"};
+    return names[unsigned(kind)];
+}
+
+} // namespace
+
+// --- test controls ---
+
+void resetGraphicsRecording() {
+    recording() = Recording{};
+}
+
+const std::vector<RecordedCall>& recordedGraphicsCalls() {
+    return recording().calls;
+}
+
+void clearRecordedGraphicsCalls() {
+    recording().calls.clear();
+}
+
+std::vector<std::string> recordedGraphicsTexts(const std::string& from) {
+    std::vector<std::string> texts;
+    bool started = from.empty();
+    for (const RecordedCall& call : recording().calls) {
+        started = started || call.text.compare(0, from.size(), from) == 0;
+        if (started) {
+            texts.push_back(call.text);
+        }
+    }
+    return texts;
+}
+
+void failGraphicsOperation(const std::string& operation, int times) {
+    recording().failures[operation] = times;
+}
+
+void loseGraphicsDevice(int failedResets) {
+    recording().lost = true;
+    recording().failedResetsLeft = failedResets;
+}
+
+void addRecordedPicture(const std::string& file, unsigned width, unsigned height) {
+    recording().pictures[file] = PictureInfo{width, height};
+}
+
+std::vector<TexturedVertex> vertexBufferContents(const VertexBuffer* buffer) {
+    std::vector<TexturedVertex> vertices(buffer->bytes.size() / sizeof(TexturedVertex));
+    if (!vertices.empty()) {
+        std::memcpy(vertices.data(), buffer->bytes.data(),
+                    vertices.size() * sizeof(TexturedVertex));
+    }
+    return vertices;
+}
+
+RecordedTexture recordedTexture(const Texture* texture) {
+    return texture->description;
+}
+
+int liveGraphicsObjects() {
+    return int(recording().live.size());
+}
+
+void setRecordedBackBufferSize(int width, int height) {
+    recording().backBufferWidth = width;
+    recording().backBufferHeight = height;
+}
+
+// --- the graphics service ---
+
+GraphicsSystem* createGraphicsSystem() {
+    record("createGraphicsSystem");
+    if (scriptedFailure("createGraphicsSystem")) {
+        return nullptr;
+    }
+    return keep(recording().systems);
+}
+
+bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentParameters& parameters,
+                  GraphicsDevice** device) {
+    (void)system;
+    record("createDevice " + describe(parameters), window);
+    if (scriptedFailure("createDevice")) {
+        return false;
+    }
+    *device = keep(recording().devices);
+    recording().current = *device;
+    return true;
+}
+
+bool getBackBuffer(GraphicsDevice* device, GraphicsSurface** surface) {
+    record("getBackBuffer", device);
+    if (scriptedFailure("getBackBuffer")) {
+        return false;
+    }
+    *surface = keep(recording().surfaces);
+    return true;
+}
+
+DeviceState testCooperativeLevel(GraphicsDevice* device) {
+    record("testCooperativeLevel", device);
+    if (recording().lost) {
+        return recording().failedResetsLeft > 0 ? DeviceState::lost : DeviceState::notReset;
+    }
+    return DeviceState::usable;
+}
+
+bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
+    record("resetDevice " + describe(parameters), device);
+    if (recording().lost && recording().failedResetsLeft > 0) {
+        --recording().failedResetsLeft;
+        return false;
+    }
+    if (scriptedFailure("resetDevice")) {
+        return false;
+    }
+    recording().lost = false;
+    return true;
+}
+
+void setStageState(GraphicsDevice*, StageState state, unsigned value) {
+    record(withValue("setStageState", nameOf(state), value));
+}
+
+void setSamplerState(GraphicsDevice*, SamplerState state, unsigned value) {
+    record(withValue("setSamplerState", nameOf(state), value));
+}
+
+void setRenderState(GraphicsDevice*, RenderState state, unsigned value) {
+    record(withValue("setRenderState", nameOf(state), value));
+}
+
+void setTransform(GraphicsDevice*, TransformKind kind, const Matrix& matrix) {
+    record(std::string("setTransform ") + nameOf(kind)).matrix = matrix;
+}
+
+void setMaterial(GraphicsDevice*, const Material& material) {
+    record("setMaterial").material = material;
+}
+
+bool createVertexBuffer(GraphicsDevice*, unsigned length, VertexBuffer** buffer) {
+    record("createVertexBuffer " + std::to_string(length));
+    if (scriptedFailure("createVertexBuffer")) {
+        return false;
+    }
+    *buffer = keep(recording().buffers);
+    (*buffer)->bytes.assign(length, 0);
+    return true;
+}
+
+bool lockVertexBuffer(VertexBuffer* buffer, void** contents) {
+    record("lockVertexBuffer", buffer);
+    if (scriptedFailure("lockVertexBuffer")) {
+        return false;
+    }
+    *contents = buffer->bytes.data();
+    return true;
+}
+
+void unlockVertexBuffer(VertexBuffer* buffer) {
+    record("unlockVertexBuffer", buffer);
+}
+
+bool createTextureFromFile(GraphicsDevice*, const char* file, unsigned mipLevels, PictureInfo* info,
+                           Texture** texture) {
+    record("createTextureFromFile " + std::string(file ? file : "(null)") +
+           " mips=" + std::to_string(mipLevels));
+    auto picture = file ? recording().pictures.find(file) : recording().pictures.end();
+    if (picture == recording().pictures.end() || scriptedFailure("createTextureFromFile")) {
+        return false;
+    }
+    *texture = keep(recording().textures);
+    (*texture)->description = {file, roundUpToPowerOfTwo(int(picture->second.width)),
+                               roundUpToPowerOfTwo(int(picture->second.height)), mipLevels};
+    if (info) {
+        *info = picture->second;
+    }
+    return true;
+}
+
+void setStreamSource(GraphicsDevice*, VertexBuffer* buffer, unsigned stride) {
+    record("setStreamSource stride=" + std::to_string(stride), buffer);
+}
+
+void setTexture(GraphicsDevice*, Texture* texture) {
+    record("setTexture", texture);
+}
+
+void drawTriangleStrip(GraphicsDevice*, unsigned startVertex, unsigned triangleCount) {
+    record("drawTriangleStrip " + std::to_string(startVertex) + " " +
+           std::to_string(triangleCount));
+}
+
+bool beginScene(GraphicsDevice* device) {
+    record("beginScene", device);
+    return !scriptedFailure("beginScene");
+}
+
+void endScene(GraphicsDevice* device) {
+    record("endScene", device);
+}
+
+bool present(GraphicsDevice* device) {
+    record("present", device);
+    if (recording().presentHook) {
+        recording().presentHook(device);
+    }
+    return !scriptedFailure("present");
+}
+
+void releaseTexture(Texture* texture) {
+    release("releaseTexture", texture);
+}
+
+void releaseVertexBuffer(VertexBuffer* buffer) {
+    release("releaseVertexBuffer", buffer);
+}
+
+void releaseSurface(GraphicsSurface* surface) {
+    release("releaseSurface", surface);
+}
+
+void releaseDevice(GraphicsDevice* device) {
+    if (recording().current == device) {
+        recording().current = nullptr;
+    }
+    release("releaseDevice", device);
+}
+
+void releaseGraphicsSystem(GraphicsSystem* system) {
+    release("releaseGraphicsSystem", system);
+}
+
+// --- capture extensions ---
+
+GraphicsDevice* currentGraphicsDevice() {
+    return recording().current;
+}
+
+void backBufferSize(GraphicsDevice*, int* width, int* height) {
+    *width = recording().backBufferWidth;
+    *height = recording().backBufferHeight;
+}
+
+bool readBackBuffer(GraphicsDevice*, unsigned char* rgba, int width, int height) {
+    if (width != recording().backBufferWidth || height != recording().backBufferHeight) {
+        return false;
+    }
+    for (int i = 0; i < width * height; ++i) {
+        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 0;
+        rgba[i * 4 + 3] = 255;
+    }
+    return true;
+}
+
+void setPresentHook(PresentHook hook) {
+    recording().presentHook = hook;
+}
+
+void setPresentPacing(bool) {}

@@ -1,0 +1,49 @@
+// Test controls of the recording graphics backend (graphics_recording.cpp):
+// every call of the graphics service is logged in order, and failures, lost
+// devices and picture files are scripted.
+#pragma once
+
+#include "platform/graphics.h"
+
+#include <string>
+#include <vector>
+
+struct RecordedCall {
+    std::string text;   // the operation and its plain arguments
+    const void* object; // the buffer, texture, surface etc. it names, or null
+    Matrix matrix;      // setTransform
+    Material material;  // setMaterial
+};
+
+// Forgets the calls, the scripted failures and pictures, and every object.
+void resetGraphicsRecording();
+const std::vector<RecordedCall>& recordedGraphicsCalls();
+void clearRecordedGraphicsCalls();
+// Only the texts, from the first call whose text starts with from (all when empty).
+std::vector<std::string> recordedGraphicsTexts(const std::string& from = "");
+
+// The next times calls of the operation (its function name) fail; times < 0:
+// every call from now on.
+void failGraphicsOperation(const std::string& operation, int times = 1);
+
+// From now on the device reports itself lost; the next failedResets resets
+// fail, then a reset succeeds and the device is usable again.
+void loseGraphicsDevice(int failedResets);
+
+// A picture file the texture loader can read, with its own size.
+void addRecordedPicture(const std::string& file, unsigned width, unsigned height);
+
+std::vector<TexturedVertex> vertexBufferContents(const VertexBuffer* buffer);
+struct RecordedTexture {
+    std::string file;
+    int width, height; // the padded sides
+    unsigned mipLevels;
+};
+RecordedTexture recordedTexture(const Texture* texture);
+
+// Objects created and not yet released; releasing one twice is logged as
+// "release of a dead object".
+int liveGraphicsObjects();
+
+// What backBufferSize reports (the recording backend has no window).
+void setRecordedBackBufferSize(int width, int height);

@@ -1,0 +1,26 @@
+// Picture files decoded into the image a texture is made from: each side
+// rounded up to a power of two, the picture unscaled at the top-left corner
+// and transparent black beyond it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Sides above this are refused before anything is allocated for them.
+constexpr int maxPictureSide = 8192;
+
+struct PaddedPicture {
+    int width = 0; // the picture's own size, in pixels
+    int height = 0;
+    int paddedWidth = 0; // powers of two, at least the picture's own
+    int paddedHeight = 0;
+    std::vector<unsigned char> rgba; // paddedWidth x paddedHeight, top row first
+};
+
+// The smallest power of two not below side (side >= 1).
+int roundUpToPowerOfTwo(int side);
+
+// Whatever stb_image reads (PNG, BMP, TGA, JPEG, ...). False for a missing or
+// unreadable file, or one whose sides are 0 or above maxPictureSide.
+bool loadPicture(const char* file, PaddedPicture* picture);
+bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture);
