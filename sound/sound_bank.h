@@ -4,13 +4,41 @@
 
 #include "physics/sound_request.h" // playSound(row)
 
-struct SoundBank;
+#include <cstdint>
+
+struct SoundDevice;
+struct SoundBuffer;
+
+struct SoundBank {
+    int soundCount = 0; // rows loaded so far, numbered in the order of the settings
+    SoundDevice* device = nullptr;
+    // Per row, copyCounts[row] copies (any may be null); copy 0 holds the
+    // samples and the others share them. Null for a row without samples.
+    SoundBuffer*** buffers = nullptr;
+    int* copyCounts = nullptr;
+    int* playedThisFrame = nullptr; // 1 once the row was started in this frame
+    int ready = 0;                  // the device exists and its cooperative level is set
+    int channels = 1;
+    int bitsPerSample = 8;
+    int sampleRate = 22050;
+    int declaredCount = 0; // rows of the chosen <sounds>; entries of the three arrays
+};
+
+// Copies per row are kept within these bounds: below 1 counts as 1, and a row
+// never asks for more voices than a device gives.
+constexpr int maxCopiesPerRow = 256;
 
 SoundBank* createSoundBank(); // stored by the shell in soundBank
 void readSoundFormat();
 void loadSounds();
-void clearSoundGates();       // start of every frame
+void clearSoundGates(); // start of every frame
 void releaseSounds();
 bool soundBankReady(const SoundBank* bank);
 void releaseSoundDevice(SoundBank* bank); // after releaseSounds, when ready
 void deleteSoundBank(SoundBank* bank);
+
+// The steps of loading one row, on the bank in soundBank.
+bool createSoundBuffer(int row, int copies, int count);
+bool fillSoundBuffer(int row, int count, const std::uint8_t* bytes);
+bool duplicateCopies(int row, int copies);
+void stopAllSounds();

@@ -1,0 +1,1 @@
+add_library(platform_riff STATIC ${CMAKE_CURRENT_LIST_DIR}/riff.cpp)

@@ -1,0 +1,310 @@
+// The sound service over OpenAL Soft. A buffer's samples live in one AL
+// buffer shared by all its copies; every copy is an AL source of its own.
+#include "platform/sound.h"
+#include "platform/sound_control.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstring>
+#include <vector>
+
+struct SoundDevice {
+    ALCdevice* device;
+    ALCcontext* context;
+};
+
+namespace {
+
+// What a buffer and its duplicates share. The bytes stay in memory so that a
+// lock can hand them out; unlocking copies them into the AL buffer.
+struct SharedSamples {
+    ALuint alBuffer = 0;
+    ALenum alFormat = 0;
+    ALsizei rate = 0;
+    std::uint32_t blockAlign = 0;
+    std::vector<std::uint8_t> bytes;
+    int users = 0;
+};
+
+constexpr std::uint32_t largestBuffer = 0x0FFFFFFF;
+
+struct LoopbackState {
+    bool wanted = false;
+    int sampleRate = 0;
+    ALCdevice* openDevice = nullptr;
+    LPALCLOOPBACKOPENDEVICESOFT openDeviceFunction = nullptr;
+    LPALCRENDERSAMPLESSOFT renderFunction = nullptr;
+};
+LoopbackState loopback;
+
+bool formatPlayable(const PcmFormat& format) {
+    const bool knownLayout = (format.channels == 1 || format.channels == 2) &&
+                             (format.bitsPerSample == 8 || format.bitsPerSample == 16);
+    return format.formatTag == pcmFormatTag && knownLayout &&
+           format.blockAlign == format.channels * format.bitsPerSample / 8 &&
+           format.averageBytesPerSecond == format.samplesPerSecond * format.blockAlign &&
+           format.samplesPerSecond >= 100 && format.samplesPerSecond <= 200000;
+}
+
+ALenum alFormatOf(const PcmFormat& format) {
+    if (format.channels == 1) {
+        return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    }
+    return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// OpenAL takes whole frames only: a trailing part frame is not played.
+bool upload(SharedSamples* samples) {
+    const std::uint32_t size = static_cast<std::uint32_t>(samples->bytes.size()) /
+                               samples->blockAlign * samples->blockAlign;
+    alGetError();
+    alBufferData(samples->alBuffer, samples->alFormat, samples->bytes.data(),
+                 static_cast<ALsizei>(size), samples->rate);
+    return alGetError() == AL_NO_ERROR;
+}
+
+ALint sourceState(ALuint source) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+ALCdevice* openOutput() {
+    if (!loopback.wanted) {
+        return alcOpenDevice(nullptr);
+    }
+    return loopback.openDeviceFunction(nullptr);
+}
+
+ALCcontext* createContext(ALCdevice* device) {
+    if (!loopback.wanted) {
+        return alcCreateContext(device, nullptr);
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 loopback.sampleRate,
+                                 0};
+    return alcCreateContext(device, attributes);
+}
+
+} // namespace
+
+struct SoundBuffer {
+    SharedSamples* samples;
+    ALuint source;
+    bool attached; // the source has the AL buffer; it gets it when first played
+    bool positionPending;
+    std::uint32_t pendingPosition;
+};
+
+namespace {
+
+SoundBuffer* newVoice(SharedSamples* samples) {
+    ALuint source = 0;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        return nullptr;
+    }
+    ++samples->users;
+    return new SoundBuffer{samples, source, false, false, 0};
+}
+
+} // namespace
+
+SoundResult openSoundDevice(SoundDevice** device) {
+    *device = nullptr;
+    ALCdevice* output = openOutput();
+    if (!output) {
+        return SoundResult::failed;
+    }
+    ALCcontext* context = createContext(output);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) {
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(output);
+        return SoundResult::failed;
+    }
+    if (loopback.wanted) {
+        loopback.openDevice = output;
+    }
+    *device = new SoundDevice{output, context};
+    return SoundResult::ok;
+}
+
+SoundResult setSoundCooperativeLevel(SoundDevice* device, WindowHandle window, unsigned level) {
+    // OpenAL shares the output on its own; the level is only checked.
+    const bool valid = device && window && level == soundLevelPriority;
+    return valid ? SoundResult::ok : SoundResult::failed;
+}
+
+void closeSoundDevice(SoundDevice* device) {
+    if (!device) {
+        return;
+    }
+    if (alcGetCurrentContext() == device->context) {
+        alcMakeContextCurrent(nullptr);
+    }
+    alcDestroyContext(device->context);
+    alcCloseDevice(device->device);
+    if (loopback.openDevice == device->device) {
+        loopback.openDevice = nullptr;
+    }
+    delete device;
+}
+
+SoundResult createStaticSoundBuffer(SoundDevice* device, const SoundBufferDescription& description,
+                                    SoundBuffer** buffer) {
+    *buffer = nullptr;
+    const PcmFormat* format = description.format;
+    if (!device || !format || description.flags != soundBufferStatic ||
+        description.bufferBytes < 1 || description.bufferBytes > largestBuffer ||
+        !formatPlayable(*format)) {
+        return SoundResult::failed;
+    }
+    SharedSamples* samples = new SharedSamples;
+    samples->alFormat = alFormatOf(*format);
+    samples->rate = static_cast<ALsizei>(format->samplesPerSecond);
+    samples->blockAlign = format->blockAlign;
+    // Silence: 8-bit samples are unsigned around 128, 16-bit ones signed.
+    samples->bytes.assign(description.bufferBytes, format->bitsPerSample == 8 ? 0x80 : 0);
+    alGetError();
+    alGenBuffers(1, &samples->alBuffer);
+    const bool made = alGetError() == AL_NO_ERROR && upload(samples);
+    *buffer = made ? newVoice(samples) : nullptr;
+    if (!*buffer) {
+        if (made) {
+            alDeleteBuffers(1, &samples->alBuffer);
+        }
+        delete samples;
+        return SoundResult::failed;
+    }
+    return SoundResult::ok;
+}
+
+SoundResult duplicateSoundBuffer(SoundDevice* device, SoundBuffer* original,
+                                 SoundBuffer** duplicate) {
+    *duplicate = device && original ? newVoice(original->samples) : nullptr;
+    return *duplicate ? SoundResult::ok : SoundResult::failed;
+}
+
+void releaseSoundBuffer(SoundBuffer* buffer) {
+    if (!buffer) {
+        return;
+    }
+    alDeleteSources(1, &buffer->source);
+    SharedSamples* samples = buffer->samples;
+    if (--samples->users == 0) {
+        alDeleteBuffers(1, &samples->alBuffer);
+        delete samples;
+    }
+    delete buffer;
+}
+
+SoundResult lockSoundBuffer(SoundBuffer* buffer, std::uint32_t offset, std::uint32_t bytes,
+                            void** region1, std::uint32_t* length1, void** region2,
+                            std::uint32_t* length2) {
+    std::vector<std::uint8_t>& memory = buffer->samples->bytes;
+    const auto size = static_cast<std::uint32_t>(memory.size());
+    if (offset >= size || bytes < 1 || bytes > size) {
+        return SoundResult::failed;
+    }
+    const std::uint32_t first = bytes < size - offset ? bytes : size - offset;
+    *region1 = memory.data() + offset;
+    *length1 = first;
+    *region2 = first < bytes ? memory.data() : nullptr;
+    *length2 = bytes - first;
+    return SoundResult::ok;
+}
+
+SoundResult unlockSoundBuffer(SoundBuffer* buffer, void*, std::uint32_t, void*, std::uint32_t) {
+    // A buffer that a voice has already played stays in use by OpenAL and
+    // cannot take new samples: that unlock fails.
+    return upload(buffer->samples) ? SoundResult::ok : SoundResult::failed;
+}
+
+SoundResult restoreSoundBuffer(SoundBuffer*) {
+    // OpenAL never takes a buffer's memory away.
+    return SoundResult::ok;
+}
+
+SoundResult playSoundBufferOnce(SoundBuffer* buffer) {
+    if (sourceState(buffer->source) == AL_PLAYING) {
+        return SoundResult::ok;
+    }
+    alGetError();
+    if (!buffer->attached) {
+        alSourcei(buffer->source, AL_BUFFER, static_cast<ALint>(buffer->samples->alBuffer));
+        alSourcei(buffer->source, AL_LOOPING, AL_FALSE);
+        buffer->attached = true;
+    }
+    if (buffer->positionPending) {
+        alSourcei(buffer->source, AL_BYTE_OFFSET, static_cast<ALint>(buffer->pendingPosition));
+        buffer->positionPending = false;
+    }
+    alSourcePlay(buffer->source);
+    return alGetError() == AL_NO_ERROR ? SoundResult::ok : SoundResult::failed;
+}
+
+SoundResult stopSoundBuffer(SoundBuffer* buffer) {
+    // Pausing keeps the position, so that playing again goes on from there.
+    if (sourceState(buffer->source) == AL_PLAYING) {
+        alSourcePause(buffer->source);
+    }
+    return SoundResult::ok;
+}
+
+SoundResult setSoundBufferPosition(SoundBuffer* buffer, std::uint32_t byteOffset) {
+    if (byteOffset >= buffer->samples->bytes.size()) {
+        return SoundResult::failed;
+    }
+    const ALint state = sourceState(buffer->source);
+    if (state == AL_PLAYING || state == AL_PAUSED) {
+        alGetError();
+        alSourcei(buffer->source, AL_BYTE_OFFSET, static_cast<ALint>(byteOffset));
+        return alGetError() == AL_NO_ERROR ? SoundResult::ok : SoundResult::failed;
+    }
+    // A voice that has not started, or has played to its end, takes the
+    // position when it next plays.
+    buffer->positionPending = true;
+    buffer->pendingPosition = byteOffset;
+    return SoundResult::ok;
+}
+
+SoundResult soundBufferStatus(SoundBuffer* buffer, std::uint32_t* status) {
+    *status = sourceState(buffer->source) == AL_PLAYING ? soundStatusPlaying : 0;
+    return SoundResult::ok;
+}
+
+bool useLoopbackSound(int sampleRate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        return false;
+    }
+    loopback.openDeviceFunction = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    loopback.renderFunction = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!loopback.openDeviceFunction || !loopback.renderFunction) {
+        return false;
+    }
+    loopback.wanted = true;
+    loopback.sampleRate = sampleRate;
+    return true;
+}
+
+void renderLoopbackSound(short* interleavedStereo, int frames) {
+    if (frames < 1) {
+        return;
+    }
+    if (!loopback.openDevice) {
+        std::memset(interleavedStereo, 0, sizeof(short) * 2 * static_cast<std::size_t>(frames));
+        return;
+    }
+    loopback.renderFunction(loopback.openDevice, interleavedStereo, frames);
+}

@@ -1,0 +1,268 @@
+#include "sound/sound_bank.h"
+
+#include "app/shell.h"
+#include "platform/sound.h"
+#include "settings/settings.h"
+#include "sound/wav_reader.h"
+
+#include <cstring>
+
+namespace {
+
+int usableCopies(int copies) {
+    if (copies < 1) {
+        return 1;
+    }
+    return copies > maxCopiesPerRow ? maxCopiesPerRow : copies;
+}
+
+// Every buffer gets the settings' format; a WAV file's own format block is
+// never looked at, so its data must already be in this format to sound right.
+PcmFormat bankFormat(const SoundBank& bank) {
+    // Wide arithmetic: the settings give any int, and the record keeps only
+    // the low bits of each field.
+    const long long blockAlign =
+        static_cast<long long>(bank.channels) * static_cast<long long>(bank.bitsPerSample) / 8;
+    PcmFormat format;
+    format.formatTag = pcmFormatTag;
+    format.channels = static_cast<std::uint16_t>(bank.channels);
+    format.samplesPerSecond = static_cast<std::uint32_t>(bank.sampleRate);
+    format.blockAlign = static_cast<std::uint16_t>(blockAlign);
+    format.averageBytesPerSecond = static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(format.samplesPerSecond) * format.blockAlign);
+    format.bitsPerSample = static_cast<std::uint16_t>(bank.bitsPerSample);
+    return format;
+}
+
+SoundBuffer* firstCopy(const SoundBank& bank, int row) {
+    return bank.buffers[row] ? bank.buffers[row][0] : nullptr;
+}
+
+bool copyIsFree(SoundBuffer* copy) {
+    std::uint32_t status = 0;
+    if (!copy || soundBufferStatus(copy, &status) != SoundResult::ok) {
+        return false;
+    }
+    return (status & soundStatusPlaying) == 0;
+}
+
+void loadRow(SoundBank* bank, const SoundRow& row) {
+    const int r = bank->soundCount;
+    std::uint8_t* bytes = nullptr;
+    const int count = readWavFile(row.file, &bytes);
+    // The three steps ignore each other's results: each finds nothing to
+    // work on when an earlier one failed.
+    createSoundBuffer(r, row.copies, count);
+    fillSoundBuffer(r, count, bytes);
+    duplicateCopies(r, row.copies);
+    delete[] bytes;
+    bank->playedThisFrame[r] = 0;
+    bank->soundCount = r + 1;
+}
+
+void freeArrays(SoundBank* bank) {
+    delete[] bank->buffers;
+    delete[] bank->copyCounts;
+    delete[] bank->playedThisFrame;
+    bank->buffers = nullptr;
+    bank->copyCounts = nullptr;
+    bank->playedThisFrame = nullptr;
+}
+
+} // namespace
+
+SoundBank* createSoundBank() {
+    SoundBank* bank = new SoundBank;
+    bank->ready = openSoundDevice(&bank->device) == SoundResult::ok;
+    if (bank->ready) {
+        bank->ready = setSoundCooperativeLevel(bank->device, mainWindow, soundLevelPriority) ==
+                      SoundResult::ok;
+        if (!bank->ready) {
+            // Nothing releases the device of a bank that is not ready.
+            closeSoundDevice(bank->device);
+            bank->device = nullptr;
+        }
+    }
+    return bank;
+}
+
+void readSoundFormat() {
+    if (soundBank) {
+        readSoundFormatSettings(&soundBank->channels, &soundBank->bitsPerSample,
+                                &soundBank->sampleRate);
+    }
+}
+
+void loadSounds() {
+    SoundBank* bank = soundBank;
+    if (!bank) {
+        return;
+    }
+    bank->declaredCount = 0;
+    const TiXmlElement* sounds = chooseSoundsElement();
+    if (!sounds) {
+        return;
+    }
+    const int declared = countSoundRows(sounds);
+    bank->declaredCount = declared;
+    bank->buffers = new SoundBuffer**[declared]();
+    bank->copyCounts = new int[declared]();
+    bank->playedThisFrame = new int[declared]();
+    SoundRowCursor cursor = firstSoundRow(sounds);
+    SoundRow row;
+    while (nextSoundRow(&cursor, &row)) {
+        if (bank->ready && bank->soundCount < bank->declaredCount) {
+            loadRow(bank, row);
+        }
+    }
+}
+
+bool createSoundBuffer(int row, int copies, int count) {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready || count < 1) {
+        return false;
+    }
+    const PcmFormat format = bankFormat(*bank);
+    SoundBufferDescription description;
+    description.flags = soundBufferStatic;
+    description.bufferBytes = static_cast<std::uint32_t>(count);
+    description.format = &format;
+    bank->buffers[row] = new SoundBuffer*[usableCopies(copies)]();
+    return createStaticSoundBuffer(bank->device, description, &bank->buffers[row][0]) ==
+           SoundResult::ok;
+}
+
+bool fillSoundBuffer(int row, int count, const std::uint8_t* bytes) {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready || count < 1 || !firstCopy(*bank, row)) {
+        return false;
+    }
+    SoundBuffer* buffer = bank->buffers[row][0];
+    const auto bytesToLock = static_cast<std::uint32_t>(count);
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    std::uint32_t length1 = 0;
+    std::uint32_t length2 = 0;
+    SoundResult locked =
+        lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
+    if (locked == SoundResult::bufferLost) {
+        restoreSoundBuffer(buffer);
+        locked = lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
+    }
+    if (locked != SoundResult::ok) {
+        return false;
+    }
+    std::memcpy(region1, bytes, length1);
+    if (region2) {
+        std::memcpy(region2, bytes + length1, length2);
+    }
+    return unlockSoundBuffer(buffer, region1, length1, region2, length2) == SoundResult::ok;
+}
+
+bool duplicateCopies(int row, int copies) {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready) {
+        return false;
+    }
+    copies = usableCopies(copies);
+    bank->copyCounts[row] = copies;
+    SoundBuffer* original = firstCopy(*bank, row);
+    if (!original) {
+        return false;
+    }
+    // Once the device refuses a voice the rest stay empty: the row simply has
+    // fewer copies.
+    for (int i = 1; i < copies; ++i) {
+        if (duplicateSoundBuffer(bank->device, original, &bank->buffers[row][i]) !=
+            SoundResult::ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void playSound(int row) {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready || row < 0 || row >= bank->soundCount || bank->playedThisFrame[row]) {
+        return;
+    }
+    SoundBuffer** copies = bank->buffers[row];
+    if (!copies) {
+        return;
+    }
+    for (int i = 0; i < bank->copyCounts[row]; ++i) {
+        if (copyIsFree(copies[i])) {
+            playSoundBufferOnce(copies[i]);
+            bank->playedThisFrame[row] = 1;
+            return;
+        }
+    }
+    // Every copy is busy: the gate stays open, so a later hit in this frame
+    // looks again.
+}
+
+void clearSoundGates() {
+    SoundBank* bank = soundBank;
+    if (!bank) {
+        return;
+    }
+    for (int row = 0; row < bank->soundCount; ++row) {
+        bank->playedThisFrame[row] = 0;
+    }
+}
+
+void stopAllSounds() {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready) {
+        return;
+    }
+    for (int row = 0; row < bank->soundCount; ++row) {
+        SoundBuffer** copies = bank->buffers[row];
+        for (int i = 0; copies && i < bank->copyCounts[row]; ++i) {
+            if (copies[i]) {
+                stopSoundBuffer(copies[i]);
+                setSoundBufferPosition(copies[i], 0);
+            }
+        }
+    }
+}
+
+void releaseSounds() {
+    SoundBank* bank = soundBank;
+    if (!bank || !bank->ready) {
+        return;
+    }
+    stopAllSounds();
+    for (int row = 0; row < bank->soundCount; ++row) {
+        SoundBuffer** copies = bank->buffers[row];
+        for (int i = 0; copies && i < bank->copyCounts[row]; ++i) {
+            if (copies[i]) {
+                releaseSoundBuffer(copies[i]);
+                copies[i] = nullptr;
+            }
+        }
+        delete[] copies;
+        bank->buffers[row] = nullptr;
+    }
+    freeArrays(bank);
+    bank->soundCount = 0;
+}
+
+bool soundBankReady(const SoundBank* bank) {
+    return bank && bank->ready;
+}
+
+void releaseSoundDevice(SoundBank* bank) {
+    if (bank && bank->device) {
+        closeSoundDevice(bank->device);
+        bank->device = nullptr;
+    }
+}
+
+void deleteSoundBank(SoundBank* bank) {
+    if (bank) {
+        // A bank that never got ready still has its (empty) arrays.
+        freeArrays(bank);
+        delete bank;
+    }
+}

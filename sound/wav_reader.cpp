@@ -1,0 +1,71 @@
+#include "sound/wav_reader.h"
+
+#include "platform/riff.h"
+
+#include <climits>
+#include <new>
+
+namespace {
+
+constexpr int waveFormatReadSize = 18; // the format record with its size field
+constexpr std::uint16_t pcmTag = 1;
+
+// Checks the format tag. The record is read 18 bytes long although a PCM
+// format chunk holds only 16: the two extra bytes come from the next chunk's
+// header, which is harmless because the walk returns to the chunk boundary.
+bool formatIsPcm(RiffFile* file) {
+    unsigned char format[waveFormatReadSize];
+    if (readRiff(file, format, waveFormatReadSize) != waveFormatReadSize) {
+        return false;
+    }
+    return (format[0] | format[1] << 8) == pcmTag;
+}
+
+// The data chunk's bytes, or null. Its size is checked against what is left
+// in the file first, so that a header that lies never makes a huge block.
+std::uint8_t* readData(RiffFile* file, const RiffChunk& data) {
+    if (data.size == 0 || data.size > INT_MAX || data.size > riffBytesLeft(file)) {
+        return nullptr;
+    }
+    std::uint8_t* block = new (std::nothrow) std::uint8_t[data.size];
+    if (block && readRiff(file, block, data.size) != data.size) {
+        delete[] block;
+        block = nullptr;
+    }
+    return block;
+}
+
+std::uint8_t* readSamples(RiffFile* file, std::uint32_t* count) {
+    RiffChunk form;
+    form.formType = makeFourCC('W', 'A', 'V', 'E');
+    if (!descendToForm(file, &form)) {
+        return nullptr;
+    }
+    RiffChunk chunk;
+    chunk.id = makeFourCC('f', 'm', 't', ' ');
+    if (!descendToChunk(file, &chunk, form) || !formatIsPcm(file) ||
+        !ascendFromChunk(file, chunk)) {
+        return nullptr;
+    }
+    chunk.id = makeFourCC('d', 'a', 't', 'a');
+    if (!descendToChunk(file, &chunk, form)) {
+        return nullptr;
+    }
+    *count = chunk.size;
+    return readData(file, chunk);
+}
+
+} // namespace
+
+int readWavFile(const char* fileName, std::uint8_t** samples) {
+    delete[] * samples;
+    *samples = nullptr;
+    RiffFile* file = openRiffFile(fileName);
+    if (!file) {
+        return 0;
+    }
+    std::uint32_t count = 0;
+    *samples = readSamples(file, &count);
+    closeRiffFile(file);
+    return *samples ? static_cast<int>(count) : 0;
+}

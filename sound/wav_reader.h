@@ -1,0 +1,11 @@
+// Reading the sample bytes of a RIFF WAVE file whose format is PCM.
+#pragma once
+
+#include <cstdint>
+
+// Frees what *samples holds and leaves it empty, then reads the file's data
+// chunk into a new block of exactly the returned number of bytes, owned by the
+// caller (delete[]). Returns 0, with *samples empty, on any failure: no file,
+// not a WAVE form, no format chunk or one too short, a format other than PCM,
+// no data chunk, an empty one or one the file does not hold in full.
+int readWavFile(const char* fileName, std::uint8_t** samples);
