@@ -6,7 +6,7 @@
 
 void stepWorld();
 void integrateBodies(BodyList* list);
-bool collideWithEdges(Body* body); // true on a hard hit
-void solveConstraints(ConstraintList* list);
+bool collideWithEdges(Body* body);           // true on a hard hit
+void solveConstraints(ConstraintList* list); // coincident endpoints: left alone
 void updateVisuals(ConstraintList* list);
 void copyStickAngles(BodyGroup* group);

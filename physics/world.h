@@ -65,6 +65,8 @@ Body* addBody(BodyList* list);
 Constraint* addConstraint(ConstraintList* list);
 
 Body* placeBody(BodyList* list, int kind, float x, float y, float z);
+// None when the list is full or an endpoint is missing (a builder whose body
+// list was full); nothing is created then.
 Constraint* connectBodies(ConstraintList* list, Body* bodyA, Body* bodyB, Body* visual,
                           float stiffness);
 
