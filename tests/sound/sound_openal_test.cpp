@@ -4,6 +4,7 @@
 #include "platform/sound_control.h"
 
 #include "app/shell.h"
+#include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/sound/bank_fixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -342,3 +344,24 @@ TEST_F(LoopbackBankTest, AHitOnRowOneIsHeard) {
 }
 
 } // namespace
+
+TEST_F(LoopbackBankTest, TheShippedSettingsSoundEveryRow) {
+    ASSERT_TRUE(useLoopbackSound(mixRate));
+    ASSERT_EQ(chdir(VERLET_ASSETS_DIR), 0);
+    ASSERT_TRUE(document.LoadFile("gamesettings.xml"));
+    settingsRoot = document.FirstChildElement("settings");
+    startBank();
+    ASSERT_TRUE(soundBankReady(soundBank));
+    ASSERT_EQ(soundBank->soundCount, 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(soundBank->buffers[row], nullptr);
+        clearSoundGates();
+        playSound(row);
+        EXPECT_EQ(soundBank->playedThisFrame[row], 1);
+        const Mix mix = render(mixRate / 2);
+        EXPECT_GE(onset(mix.left), 0);
+        EXPECT_GT(rms(mix.left, 0, mix.left.size()), 300);
+    }
+    stopBank();
+}
