@@ -1,0 +1,64 @@
+// The simulation step per scene, ours beside the same structures in Box2D.
+#include "bench/bench_scene.h"
+#include "bench/box2d_mirror.h"
+
+#include "physics/sound_request.h"
+#include "physics/step.h"
+#include "physics/world.h"
+#include "scenes/scenes.h"
+
+#include <benchmark/benchmark.h>
+
+// The step asks for sounds on hard hits; here they go nowhere.
+void playSound(int) {}
+
+namespace {
+
+constexpr int width = 1024;
+constexpr int height = 768;
+
+int countBodies(const BodyList* list) {
+    int count = 0;
+    for (int i = 0; i < list->capacity; ++i) {
+        count += list->entries[i] != nullptr;
+    }
+    return count;
+}
+
+// Both sides start from the built scene and step it until the structures
+// rest on the floor, then time a steady stream of steps of that one world.
+void ourStep(benchmark::State& state) {
+    buildBenchScene(static_cast<int>(state.range(0)), width, height);
+    for (int i = 0; i < benchWarmUpSteps; ++i) {
+        stepWorld();
+    }
+    for (auto _ : state) {
+        stepWorld();
+        benchmark::ClobberMemory();
+    }
+    state.counters["bodies"] = countBodies(world.bodyList);
+    state.counters["constraints"] = world.constraintList->count;
+}
+
+void box2dStep(benchmark::State& state) {
+    buildBenchScene(static_cast<int>(state.range(0)), width, height);
+    Box2dMirror mirror = mirrorWorld(world, width, height);
+    for (int i = 0; i < benchWarmUpSteps; ++i) {
+        stepMirror(&mirror);
+    }
+    for (auto _ : state) {
+        stepMirror(&mirror);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bodies"] = mirror.bodyCount;
+    state.counters["constraints"] = mirror.jointCount;
+    state.counters["rigid"] = mirror.rigidJointCount;
+    releaseMirror(&mirror);
+}
+
+BENCHMARK(ourStep)->DenseRange(0, sceneCount - 1);
+BENCHMARK(box2dStep)->DenseRange(0, sceneCount - 1);
+
+} // namespace
+
+BENCHMARK_MAIN();
