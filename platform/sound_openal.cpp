@@ -16,6 +16,18 @@ struct SoundDevice {
 };
 
 namespace {
+struct SharedSamples;
+}
+
+struct SoundBuffer {
+    SharedSamples* samples;
+    ALuint source;
+    bool attached; // the source has the AL buffer; it gets it when first played
+    bool positionPending;
+    std::uint32_t pendingPosition;
+};
+
+namespace {
 
 // What a buffer and its duplicates share. The bytes stay in memory so that a
 // lock can hand them out; unlocking copies them into the AL buffer.
@@ -91,18 +103,6 @@ ALCcontext* createContext(ALCdevice* device) {
                                  0};
     return alcCreateContext(device, attributes);
 }
-
-} // namespace
-
-struct SoundBuffer {
-    SharedSamples* samples;
-    ALuint source;
-    bool attached; // the source has the AL buffer; it gets it when first played
-    bool positionPending;
-    std::uint32_t pendingPosition;
-};
-
-namespace {
 
 SoundBuffer* newVoice(SharedSamples* samples) {
     ALuint source = 0;
