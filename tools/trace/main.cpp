@@ -4,24 +4,13 @@
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "scenes/scenes.h"
+#include "tools/common/body_csv.h"
 #include "tools/trace/sound_recorder.h"
 #include "tools/trace/trace_options.h"
 
 #include <cstdio>
 
 namespace {
-
-void printBodies(int step) {
-    const BodyList* list = world.bodyList;
-    for (int entry = 0; entry < listCapacity; ++entry) {
-        const Body* b = list->entries[entry];
-        if (b != nullptr) {
-            std::printf("%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", step, entry,
-                        b->kind, b->x, b->y, b->z, b->prevX, b->prevY, b->prevZ, b->radius,
-                        b->angle, b->scaleX, b->scaleY);
-        }
-    }
-}
 
 void printSounds(int step) {
     for (int row : soundRequests) {
@@ -43,7 +32,7 @@ void printStep(const TraceOptions& options, int step) {
     if (options.sounds) {
         printSounds(step);
     } else {
-        printBodies(step);
+        writeBodyRows(stdout, step, world.bodyList);
     }
 }
 
@@ -66,9 +55,7 @@ int main(int argc, char** argv) {
     resetWorld();
     buildScene();
 
-    std::puts(options.sounds
-                  ? "step,row"
-                  : "step,entry,kind,x,y,z,prevX,prevY,prevZ,radius,angle,scaleX,scaleY");
+    std::puts(options.sounds ? "step,row" : bodyCsvHeader);
     printStep(options, 0);
     for (int step = 1; step <= options.steps; ++step) {
         applyKicks(options, step);
