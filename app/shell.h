@@ -21,6 +21,8 @@ extern SoundBank* soundBank;
 // Built before main, after the sprite table and the world (static_objects.cpp).
 extern TiXmlDocument settingsDocument;
 
+// The entry point's work: hides the cursor and runs gameMain.
+int runProgram(int showCommand);
 int gameMain(int showCommand); // the process exit code
 void initGame();
 void runFrame();

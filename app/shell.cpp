@@ -1,0 +1,142 @@
+// Start-up, the message loop and the frame, scene restarts, shutdown, and the
+// one way a fatal error is reported.
+
+#include "app/shell.h"
+
+#include "app/main_window.h"
+#include "app/shell_values.h"
+#include "physics/step.h"
+#include "physics/world.h"
+#include "platform/clock.h"
+#include "render/renderer.h"
+#include "render/sprites.h"
+#include "scenes/scenes.h"
+#include "settings/settings.h"
+#include "sound/sound_bank.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+WindowHandle mainWindow;
+int appActive;
+int errorFlag;
+char errorText[errorTextSize];
+std::uint32_t startTime;
+SoundBank* soundBank;
+
+namespace {
+
+void loadSettingsFile() {
+    if (const char* message = loadSettings(settingsDocument)) {
+        fatalError("%s", message);
+    }
+}
+
+// Messages always go first; a frame runs only when none waits. While another
+// application is active the loop blocks, so the simulation stands still.
+int runMessageLoop() {
+    Message message{};
+    for (;;) {
+        if (peekMessage(&message)) {
+            if (getMessage(&message) == 0) {
+                return static_cast<int>(message.wParam);
+            }
+            translateMessage(&message);
+            dispatchMessage(&message);
+        } else if (appActive) {
+            runFrame();
+        } else {
+            waitMessage();
+        }
+    }
+}
+
+} // namespace
+
+int runProgram(int showCommand) {
+    showCursor(false); // shown again when the graphics are released
+    return gameMain(showCommand);
+}
+
+int gameMain(int showCommand) {
+    loadSettingsFile();
+    readWindowSettings();
+    if (const char* message = checkWindowSize()) {
+        fatalError("%s", message);
+    }
+    mainWindow = createMainWindow(showCommand);
+    if (!mainWindow) {
+        std::fputs("Cannot create the main window: no display.\n", stderr);
+        return 1;
+    }
+    startTime = clockMilliseconds();
+    initGame();
+    // After the first scene, so that nothing asks for a sound while it is built.
+    soundBank = createSoundBank();
+    readSoundFormat();
+    loadSounds();
+    return runMessageLoop();
+}
+
+void initGame() {
+    createGraphicsDevice();
+    loadBackground();
+    loadSprite(spriteTable, 1, "ball");
+    loadSprite(spriteTable, 2, "woodcircle");
+    loadSprite(spriteTable, 3, "spring");
+    loadSprite(spriteTable, 4, "stick");
+    restartScene();
+}
+
+void runFrame() {
+    // A 32-bit subtraction: the clock may wrap between start-up and now.
+    elapsedMs = static_cast<std::int32_t>(clockMilliseconds() - startTime);
+    clearSoundGates();
+    integrateBodies(world.bodyList);
+    solveConstraints(world.constraintList);
+    updateVisuals(world.constraintList);
+    if (world.groupA) {
+        copyStickAngles(world.groupA);
+    }
+    if (world.groupB) {
+        copyStickAngles(world.groupB);
+    }
+    renderFrame();
+}
+
+void restartScene() {
+    resetWorld();
+    buildScene();
+}
+
+// Sound and graphics are gone before the box shows, and the box is closed
+// before the quit message ends the loop.
+void shutdownGame() {
+    if (soundBank) {
+        if (soundBankReady(soundBank)) {
+            releaseSounds();
+            releaseSoundDevice(soundBank);
+        }
+        deleteSoundBank(soundBank);
+        soundBank = nullptr;
+    }
+    releaseGraphics();
+    if (errorFlag) {
+        showErrorBox(errorText);
+    }
+    postQuitMessage(0);
+}
+
+void fatalError(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(errorText, errorTextSize, format, arguments);
+    va_end(arguments);
+    errorFlag = 1;
+    if (mainWindow) {
+        destroyWindow(mainWindow); // its shutdown shows the box
+    } else {
+        showErrorBox(errorText);
+    }
+    exitProcess(1);
+}

@@ -1,0 +1,389 @@
+// The window service over SDL2: one SDL window per created window, SDL's
+// events turned into this layer's messages, and SDL's simple message box.
+
+#include "platform/icon/window_icon.h"
+#include "platform/window.h"
+#include "platform/window_classes.h"
+#include "platform/window_control.h"
+#include "platform/window_frame.h"
+#include "platform/window_keys.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+struct PlatformWindow {
+    SDL_Window* sdl = nullptr;
+    Uint32 id = 0;
+    WindowProcedure procedure = nullptr;
+    FrameInsets insets{}; // of the style the window was created with
+    bool destroying = false;
+};
+
+namespace {
+
+struct Video {
+    bool offscreenWanted = false;
+    bool tried = false;
+    bool ready = false;
+    bool realDisplay = false; // a driver that puts windows on a screen
+    bool cursorShown = true;
+};
+Video video;
+
+std::deque<Message> queue;
+bool quitPending = false;
+int quitCode = 0;
+IdleHook idleHook = nullptr;
+
+// The one live window. A destroyed window's record is kept (handles to it stay
+// safe to pass around); only its SDL window goes.
+PlatformWindow* liveWindow = nullptr;
+
+bool isVirtualDriver(const char* driver) {
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+bool startVideo() {
+    if (video.tried) {
+        return video.ready;
+    }
+    video.tried = true;
+    if (video.offscreenWanted) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    std::atexit(SDL_Quit);
+    video.ready = true;
+    video.realDisplay = !isVirtualDriver(SDL_GetCurrentVideoDriver());
+    SDL_ShowCursor(video.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    return true;
+}
+
+void post(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
+    queue.push_back({window, message, wParam, lParam});
+}
+
+bool belongsToLiveWindow(Uint32 windowId) {
+    return liveWindow && (windowId == 0 || windowId == liveWindow->id);
+}
+
+void translateWindowEvent(const SDL_WindowEvent& event) {
+    if (!belongsToLiveWindow(event.windowID)) {
+        return;
+    }
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        post(liveWindow, messageActivateApp, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        post(liveWindow, messageActivateApp, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        post(liveWindow, messageClose, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Every press becomes a message, auto-repeats too; lParam carries a repeat
+// count of 1 and, for a repeat, the "was down before" bit.
+void translateKey(const SDL_KeyboardEvent& event) {
+    if (!belongsToLiveWindow(event.windowID)) {
+        return;
+    }
+    const unsigned message = (event.keysym.mod & KMOD_ALT) ? messageSysKeyDown : messageKeyDown;
+    const MessageData lParam = 1 | (event.repeat ? (MessageData{1} << 30) : 0);
+    post(liveWindow, message, virtualKeyOf(event.keysym.sym), lParam);
+}
+
+void translateEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: // the last window's close button, or an interrupt from the terminal
+        if (liveWindow) {
+            post(liveWindow, messageClose, 0, 0);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(event.window);
+        break;
+    case SDL_KEYDOWN:
+        translateKey(event.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void pumpEvents() {
+    if (!video.ready) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        translateEvent(event);
+    }
+}
+
+// Blocks in SDL until at least one event came in, which uses no processor time.
+void waitForEvent() {
+    if (!video.ready) {
+        if (idleHook) {
+            idleHook();
+        }
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event)) {
+        translateEvent(event);
+    }
+    pumpEvents();
+}
+
+// Something to answer: a queued message, or the quit once the queue is empty.
+bool frontMessage(Message* message) {
+    if (!queue.empty()) {
+        *message = queue.front();
+        return true;
+    }
+    if (quitPending) {
+        *message = {nullptr, messageQuit, static_cast<MessageParam>(quitCode), 0};
+        return true;
+    }
+    return false;
+}
+
+void forgetMessagesOf(WindowHandle window) {
+    std::deque<Message> kept;
+    for (const Message& message : queue) {
+        if (message.window != window) {
+            kept.push_back(message);
+        }
+    }
+    queue.swap(kept);
+}
+
+void setIcon(SDL_Window* window, const WindowIcon* icon) {
+    const IconPicture* picture = largestIconPicture(icon);
+    if (!picture) {
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(picture->rgba), picture->size, picture->size, 32,
+        picture->size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+bool canShowBox() {
+    if (video.offscreenWanted) {
+        return false;
+    }
+    return !video.ready || video.realDisplay; // without video SDL still tries the desktop's box
+}
+
+} // namespace
+
+SDL_Window* sdlWindowOf(WindowHandle window) {
+    return window ? window->sdl : nullptr;
+}
+
+void useOffscreenVideo() {
+    video.offscreenWanted = true;
+}
+
+void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
+    post(window, message, wParam, lParam);
+}
+
+void setIdleHook(IdleHook hook) {
+    idleHook = hook;
+}
+
+// Only a real display gets a window, unless the offscreen driver was asked for.
+WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
+                          std::uint32_t style, int x, int y, int width, int height) {
+    const WindowClass* windowClass = findWindowClass(className);
+    if (!windowClass || !startVideo() || (!video.realDisplay && !video.offscreenWanted)) {
+        return nullptr;
+    }
+    const FrameInsets insets = frameInsets(createdStyle(style), false, exStyle);
+    const int clientWidth = SDL_max(1, width - insets.left - insets.right);
+    const int clientHeight = SDL_max(1, height - insets.top - insets.bottom);
+    SDL_Window* sdl =
+        SDL_CreateWindow(title ? title : "", x + insets.left, y + insets.top, clientWidth,
+                         clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!sdl) {
+        return nullptr;
+    }
+    setIcon(sdl, windowClass->icon);
+    auto* window = new PlatformWindow;
+    window->sdl = sdl;
+    window->id = SDL_GetWindowID(sdl);
+    window->procedure = windowClass->procedure;
+    window->insets = insets;
+    liveWindow = window;
+    return window;
+}
+
+void placeWindow(WindowHandle window, int x, int y, int width, int height) {
+    if (!window || !window->sdl) {
+        return;
+    }
+    const FrameInsets& insets = window->insets;
+    SDL_SetWindowSize(window->sdl, SDL_max(1, width - insets.left - insets.right),
+                      SDL_max(1, height - insets.top - insets.bottom));
+    SDL_SetWindowPosition(window->sdl, x + insets.left, y + insets.top);
+    SDL_ShowWindow(window->sdl);
+}
+
+// Show command 0 hides the window; every other one shows it.
+void showWindow(WindowHandle window, int showCommand) {
+    if (!window || !window->sdl) {
+        return;
+    }
+    if (showCommand == 0) {
+        SDL_HideWindow(window->sdl);
+    } else {
+        SDL_ShowWindow(window->sdl);
+    }
+}
+
+// Nothing to paint ahead of the first frame: every frame draws the whole picture.
+void updateWindow(WindowHandle) {}
+
+void setFocus(WindowHandle window) {
+    if (!window || !window->sdl) {
+        return;
+    }
+    SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowInputFocus(window->sdl);
+}
+
+void destroyWindow(WindowHandle window) {
+    if (!window || window->destroying) {
+        return;
+    }
+    window->destroying = true;
+    SDL_HideWindow(window->sdl); // gone from the screen before its tear-down runs
+    if (window->procedure) {
+        window->procedure(window, messageDestroy, 0, 0);
+    }
+    forgetMessagesOf(window);
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = nullptr;
+    if (liveWindow == window) {
+        liveWindow = nullptr;
+    }
+}
+
+// Closing destroys; Alt+F4 closes, where no window manager does it first.
+MessageResult defaultWindowProcedure(WindowHandle window, unsigned message, MessageParam wParam,
+                                     MessageData lParam) {
+    if (message == messageClose) {
+        destroyWindow(window);
+    } else if (message == messageSysKeyDown && wParam == keyF4 && window && window->procedure) {
+        return window->procedure(window, messageClose, 0, lParam);
+    }
+    return 0;
+}
+
+int screenWidth() {
+    SDL_Rect bounds{};
+    return startVideo() && SDL_GetDisplayBounds(0, &bounds) == 0 ? bounds.w : 0;
+}
+
+int screenHeight() {
+    SDL_Rect bounds{};
+    return startVideo() && SDL_GetDisplayBounds(0, &bounds) == 0 ? bounds.h : 0;
+}
+
+void clientSize(WindowHandle window, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (window && window->sdl) {
+        SDL_GetWindowSize(window->sdl, width, height);
+    }
+}
+
+bool peekMessage(Message* message) {
+    pumpEvents();
+    if (frontMessage(message)) {
+        return true;
+    }
+    if (idleHook) {
+        idleHook();
+    }
+    return frontMessage(message);
+}
+
+int getMessage(Message* message) {
+    pumpEvents();
+    while (!frontMessage(message)) {
+        waitForEvent();
+    }
+    if (!queue.empty()) {
+        queue.pop_front();
+    } else {
+        quitPending = false;
+    }
+    return message->message == messageQuit ? 0 : 1;
+}
+
+// Key presses carry all the program needs; there are no character messages.
+void translateMessage(const Message*) {}
+
+MessageResult dispatchMessage(const Message* message) {
+    WindowHandle window = message->window;
+    if (!window || !window->sdl || !window->procedure) {
+        return 0;
+    }
+    return window->procedure(window, message->message, message->wParam, message->lParam);
+}
+
+void waitMessage() {
+    pumpEvents();
+    if (queue.empty() && !quitPending) {
+        waitForEvent();
+    }
+}
+
+void postQuitMessage(int exitCode) {
+    quitPending = true;
+    quitCode = exitCode;
+}
+
+// Remembered before video starts (the program hides the cursor first thing).
+void showCursor(bool show) {
+    video.cursorShown = show;
+    if (video.ready) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+void showErrorBox(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::fputs(text, stderr);
+    if (length == 0 || text[length - 1] != '\n') {
+        std::fputc('\n', stderr);
+    }
+    std::fflush(stderr);
+    if (canShowBox()) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
+    }
+}
+
+// At once: no exit-list handlers run, as after a fatal error nothing may
+// depend on them.
+void exitProcess(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,63 @@
+#include "tests/shell/x_client.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+struct XClient {
+    Display* display;
+};
+
+XClient* openXClient() {
+    Display* display = XOpenDisplay(nullptr);
+    return display ? new XClient{display} : nullptr;
+}
+
+void closeXClient(XClient* client) {
+    if (client) {
+        XCloseDisplay(client->display);
+        delete client;
+    }
+}
+
+unsigned long x11WindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return 0;
+    }
+    return info.info.x11.window;
+}
+
+void sendKey(XClient* client, unsigned long window, const char* keyName) {
+    XKeyEvent event{};
+    event.display = client->display;
+    event.window = window;
+    event.root = DefaultRootWindow(client->display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(client->display, XStringToKeysym(keyName));
+    event.type = KeyPress;
+    XSendEvent(client->display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+    event.type = KeyRelease;
+    XSendEvent(client->display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    XFlush(client->display);
+}
+
+void sendClose(XClient* client, unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(client->display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(client->display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(client->display, window, False, NoEventMask, &event);
+    XFlush(client->display);
+}
+
+void giveFocus(XClient* client, unsigned long window) {
+    XSetInputFocus(client->display, window ? window : None, RevertToNone, CurrentTime);
+    XFlush(client->display);
+}

@@ -1,0 +1,13 @@
+// The tests' own connection to the X server, to send what another client or a
+// window manager would send. Kept apart so that no X header meets gtest.
+#pragma once
+
+struct SDL_Window;
+struct XClient;
+
+XClient* openXClient(); // null without an X server
+void closeXClient(XClient* client);
+unsigned long x11WindowOf(SDL_Window* window);
+void sendKey(XClient* client, unsigned long window, const char* keyName); // "BackSpace"
+void sendClose(XClient* client, unsigned long window); // the close button's request
+void giveFocus(XClient* client, unsigned long window); // 0: to no window
