@@ -2,7 +2,7 @@
 # VERLET_ICON_DIR are turned into a C++ source at build time.
 set(VERLET_ICON_DIR ${PROJECT_SOURCE_DIR}/assets/icons CACHE PATH
     "Folder holding icon-16.png, icon-32.png, icon-48.png and icon-256.png")
-set(VERLET_ICON_SIZES 16 32 48 256)
+set(VERLET_ICON_SIZES 16 32 48 256 CACHE INTERNAL "Sizes of the icon pictures")
 
 set(iconFiles "")
 foreach(size IN LISTS VERLET_ICON_SIZES)
