@@ -5,13 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstdint>
@@ -84,8 +78,6 @@ TEST(Matrix, ProductsApplyTheLeftFactorFirst) {
 }
 
 // --- pictures ---
-
-using Writer = int (*)(stbi_write_func*, void*, int, int, int, const void*);
 
 void appendBytes(void* context, void* data, int size) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(context);
