@@ -1,0 +1,27 @@
+// What a capture run writes: frame pictures, a contact sheet, the sound mix and
+// the body trace.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels; // top row first, 4 bytes a pixel
+};
+
+bool writePng(const std::string& path, const RgbaImage& image);
+
+// A box-filtered copy 1/factor the size.
+RgbaImage shrinkImage(const RgbaImage& image, int factor);
+
+struct SheetFrame {
+    int frame;
+    RgbaImage thumbnail;
+};
+// A grid of thumbnails in frame order, each labelled with its frame number.
+RgbaImage makeContactSheet(const std::vector<SheetFrame>& frames);
+
+bool writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate);
