@@ -1,0 +1,147 @@
+// The whole program, end to end: the capture tool runs it headless on the
+// default assets, and the tests look at the pictures, the sound and the trace
+// it wrote.
+#include "capture_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// The configured 1024 x 768 client area, as the window frame model makes it:
+// the outer size is computed for a sizing frame and a menu bar, the window is
+// created with a dialog frame, so its client area comes out larger.
+constexpr int clientWidth = 1034;
+constexpr int clientHeight = 798;
+
+// Where a world position (pixels, y up, 1024 x 768) lands in the picture,
+// which the projection stretches over the client area.
+void screenPoint(const TracedBody& body, int* x, int* y) {
+    *x = static_cast<int>(body.x * clientWidth / 1024.0f);
+    *y = static_cast<int>((768.0f - body.y) * clientHeight / 768.0f);
+}
+
+bool looksWooden(const unsigned char* p) {
+    return p[0] > 140 && p[0] > p[2] + 60 && p[1] > p[2];
+}
+
+bool looksLikeRedBall(const unsigned char* p) {
+    return p[0] > 110 && p[1] < 90 && p[2] < 90;
+}
+
+// Each disc and ball of the trace shows its own picture at its place.
+void expectStructuresWhereTraced(const Picture& picture, const std::vector<TracedBody>& bodies) {
+    int checked = 0;
+    for (const TracedBody& body : bodies) {
+        if (body.kind != 1 && body.kind != 2) {
+            continue;
+        }
+        int x = 0, y = 0;
+        screenPoint(body, &x, &y);
+        ASSERT_TRUE(x >= 0 && x < picture.width && y >= 0 && y < picture.height);
+        const unsigned char* pixel = picture.at(x, y);
+        if (body.kind == 2) {
+            EXPECT_TRUE(looksWooden(pixel))
+                << "wooden disc " << body.entry << " at " << x << "," << y;
+        } else {
+            EXPECT_TRUE(looksLikeRedBall(pixel))
+                << "ball " << body.entry << " at " << x << "," << y;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+TEST(Capture, FramesShowSceneZeroWhereThePhysicsPutsIt) {
+    CaptureResult run = runCapture("--frames 30 --png-every 30 --out out --trace trace.csv");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    Picture frame = readPng(run.dir + "/out/frame-00030.png");
+    EXPECT_EQ(frame.width, clientWidth);
+    EXPECT_EQ(frame.height, clientHeight);
+    std::vector<TracedBody> bodies = readTrace(run.dir + "/trace.csv", 30);
+    ASSERT_EQ(bodies.size(), 6u); // scene 0: two chains of two bodies and one link each
+    expectStructuresWhereTraced(frame, bodies);
+}
+
+TEST(Capture, BackspaceShowsTheNextScene) {
+    CaptureResult run =
+        runCapture("--frames 11 --keys 11:backspace --png-every 1 --out out --trace trace.csv");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(readTrace(run.dir + "/trace.csv", 10).size(), 6u);
+    std::vector<TracedBody> sceneOne = readTrace(run.dir + "/trace.csv", 11);
+    EXPECT_EQ(sceneOne.size(), 10u); // two chains of three bodies and two links each
+    Picture before = readPng(run.dir + "/out/frame-00010.png");
+    Picture after = readPng(run.dir + "/out/frame-00011.png");
+    EXPECT_NE(before.rgba, after.rgba);
+    expectStructuresWhereTraced(after, sceneOne);
+}
+
+TEST(Capture, AKickChangesTheTrajectoryTheSameWayEveryRun) {
+    CaptureResult first = runCapture("--frames 60 --keys 20:space --trace trace.csv");
+    CaptureResult second = runCapture("--frames 60 --keys 20:space --trace trace.csv");
+    CaptureResult unkicked = runCapture("--frames 60 --trace trace.csv");
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    std::string kickedTrace = readFile(first.dir + "/trace.csv");
+    EXPECT_EQ(kickedTrace, readFile(second.dir + "/trace.csv"));
+    EXPECT_NE(kickedTrace, readFile(unkicked.dir + "/trace.csv"));
+}
+
+// 16-bit stereo samples of a WAV file the capture tool wrote (44-byte header).
+std::vector<short> samplesOf(const std::string& wav) {
+    std::vector<short> samples((wav.size() - 44) / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        unsigned low = static_cast<unsigned char>(wav[44 + 2 * i]);
+        unsigned high = static_cast<unsigned char>(wav[45 + 2 * i]);
+        samples[i] = static_cast<short>(low | (high << 8));
+    }
+    return samples;
+}
+
+int loudest(const std::vector<short>& samples, size_t from, size_t to) {
+    int peak = 0;
+    for (size_t i = from; i < to && i < samples.size(); ++i) {
+        peak = std::max(peak, std::abs(int(samples[i])));
+    }
+    return peak;
+}
+
+TEST(Capture, TheMixIsSilentUntilTheFirstHardHitAndSoundsAfterIt) {
+    CaptureResult run = runCapture("--frames 120 --audio mix.wav");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string wav = readFile(run.dir + "/mix.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+    std::vector<short> samples = samplesOf(wav);
+    const size_t perFrame = 44100 / 60 * 2;
+    EXPECT_EQ(samples.size(), 120 * perFrame);
+    // The bodies fall for 55 frames before the first one hits the floor hard
+    // (the mixer may dither silence by a step or two).
+    EXPECT_LE(loudest(samples, 0, 50 * perFrame), 4);
+    EXPECT_GT(loudest(samples, 55 * perFrame, samples.size()), 1000);
+}
+
+TEST(Capture, AMissingSpriteEndsWithItsMessageAndExitCodeOne) {
+    std::string dir = copyOfAssets();
+    ASSERT_FALSE(dir.empty());
+    std::string settings = readFile(dir + "/gamesettings.xml");
+    size_t row = settings.find("<sprite name=\"stick\"");
+    ASSERT_NE(row, std::string::npos);
+    settings.erase(row, settings.find('\n', row) - row);
+    std::ofstream(dir + "/gamesettings.xml") << settings;
+
+    CaptureResult run = runCapture("--frames 5", dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Cannot load sprite \"stick\".\n"), std::string::npos) << run.errors;
+}
+
+TEST(Capture, BadArgumentsEndWithExitCodeTwo) {
+    for (const char* arguments : {"--frames -3", "--keys 5:tab", "--no-such-flag 1", "--frames"}) {
+        CaptureResult run = runCapture(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_NE(run.errors.find("verlet-capture:"), std::string::npos) << arguments;
+    }
+}
+
+} // namespace
