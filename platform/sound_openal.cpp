@@ -7,7 +7,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 struct SoundDevice {
@@ -83,9 +86,30 @@ ALint sourceState(ALuint source) {
     return state;
 }
 
+// The program runs silently when there is no output, so the sound libraries'
+// own complaints while they look for one (no card, no sound server) are kept
+// off the user's terminal.
+ALCdevice* openDefaultOutputQuietly() {
+    std::fflush(stderr);
+    int savedError = dup(STDERR_FILENO);
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (savedError >= 0 && nowhere >= 0) {
+        dup2(nowhere, STDERR_FILENO);
+    }
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (savedError >= 0) {
+        dup2(savedError, STDERR_FILENO);
+        close(savedError);
+    }
+    if (nowhere >= 0) {
+        close(nowhere);
+    }
+    return device;
+}
+
 ALCdevice* openOutput() {
     if (!loopback.wanted) {
-        return alcOpenDevice(nullptr);
+        return openDefaultOutputQuietly();
     }
     return loopback.openDeviceFunction(nullptr);
 }
