@@ -91,16 +91,8 @@ void initGame() {
 void runFrame() {
     // A 32-bit subtraction: the clock may wrap between start-up and now.
     elapsedMs = static_cast<std::int32_t>(clockMilliseconds() - startTime);
-    clearSoundGates();
-    integrateBodies(world.bodyList);
-    solveConstraints(world.constraintList);
-    updateVisuals(world.constraintList);
-    if (world.groupA) {
-        copyStickAngles(world.groupA);
-    }
-    if (world.groupB) {
-        copyStickAngles(world.groupB);
-    }
+    clearSoundGates(); // from here on each sound row may start once in this frame
+    stepWorld();       // bodies, constraint passes, visuals, stick angles
     renderFrame();
 }
 
