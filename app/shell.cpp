@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "app/shell_values.h"
 #include "physics/step.h"
-#include "physics/world.h"
 #include "platform/clock.h"
 #include "render/renderer.h"
 #include "render/sprites.h"
