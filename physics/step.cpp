@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Stored quantities are floats; every expression between two stores is
-// evaluated in double and rounded once when it is stored.
+// Every quantity is a float and so is the arithmetic on it.
 namespace {
 
 constexpr float gravity = 0.2f;
@@ -15,7 +14,7 @@ constexpr float bounce = 0.8f;
 constexpr float hardSpeed = 2.0f;
 constexpr float tolerance = 0.5f;
 constexpr int constraintPasses = 2;
-constexpr double visualScalePerPixel = 1.0 / 256.0;
+constexpr float visualScalePerPixel = 1.0f / 256.0f;
 constexpr int stickKind = 4;
 
 // Row 0 for wood circles, 1 for balls, 2 for anything in the figure scene;
@@ -34,21 +33,21 @@ int soundRowFor(const Body* body) {
 }
 
 void stepBody(Body* body) {
-    double vx = double(body->x) - body->prevX;
-    double vy = double(body->y) - body->prevY;
-    double vz = double(body->z) - body->prevZ;
+    float vx = body->x - body->prevX;
+    float vy = body->y - body->prevY;
+    float vz = body->z - body->prevZ;
     body->prevX = body->x;
     body->prevY = body->y;
     body->prevZ = body->z;
-    body->x = float(body->x + vx);
-    body->y = float(body->y + vy);
-    body->z = float(body->z + vz);
-    body->y = float(double(body->y) - gravity);
+    body->x += vx;
+    body->y += vy;
+    body->z += vz;
+    body->y -= gravity;
 }
 
 float clampToWindow(float p, float radius, int size) {
-    double upper = double(size) - radius - 1.0;
-    return float(std::max(double(radius), std::min(double(p), upper)));
+    float upper = float(size) - radius - 1.0f;
+    return std::max(radius, std::min(p, upper));
 }
 
 void clampEndpoint(Body* body) {
@@ -59,24 +58,24 @@ void clampEndpoint(Body* body) {
 void solveConstraint(Constraint* c) {
     Body* a = c->bodyA;
     Body* b = c->bodyB;
-    double dx = double(a->x) - b->x;
-    double dy = double(a->y) - b->y;
-    double dz = double(a->z) - b->z;
-    double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    float dx = a->x - b->x;
+    float dy = a->y - b->y;
+    float dz = a->z - b->z;
+    float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     // Coincident endpoints give no direction to correct along.
-    if (std::fabs(d - c->restLength) <= tolerance || d == 0.0) {
+    if (std::fabs(d - c->restLength) <= tolerance || d == 0.0f) {
         return;
     }
-    double f = 1.0 - c->restLength / d;
-    double cx = c->stiffness * (f * dx);
-    double cy = c->stiffness * (f * dy);
-    double cz = c->stiffness * (f * dz);
-    a->x = float(a->x - cx);
-    a->y = float(a->y - cy);
-    a->z = float(a->z - cz);
-    b->x = float(b->x + cx);
-    b->y = float(b->y + cy);
-    b->z = float(b->z + cz);
+    float f = 1.0f - c->restLength / d;
+    float cx = c->stiffness * (f * dx);
+    float cy = c->stiffness * (f * dy);
+    float cz = c->stiffness * (f * dz);
+    a->x -= cx;
+    a->y -= cy;
+    a->z -= cz;
+    b->x += cx;
+    b->y += cy;
+    b->z += cz;
     clampEndpoint(a);
     clampEndpoint(b);
 }
@@ -85,14 +84,14 @@ void placeVisual(const Constraint* c) {
     const Body* a = c->bodyA;
     const Body* b = c->bodyB;
     Body* v = c->visual;
-    double dx = double(a->x) - b->x;
-    double dy = double(a->y) - b->y;
-    double dz = double(a->z) - b->z;
-    v->angle = float(std::atan2(dy, dx));
-    v->x = float((double(a->x) + b->x) * 0.5);
-    v->y = float((double(a->y) + b->y) * 0.5);
-    v->z = float((double(a->z) + b->z) * 0.5);
-    v->scaleX = float(std::sqrt(dx * dx + dy * dy + dz * dz) * visualScalePerPixel);
+    float dx = a->x - b->x;
+    float dy = a->y - b->y;
+    float dz = a->z - b->z;
+    v->angle = std::atan2(dy, dx);
+    v->x = (a->x + b->x) * 0.5f;
+    v->y = (a->y + b->y) * 0.5f;
+    v->z = (a->z + b->z) * 0.5f;
+    v->scaleX = std::sqrt(dx * dx + dy * dy + dz * dz) * visualScalePerPixel;
 }
 
 } // namespace
@@ -109,8 +108,12 @@ void stepWorld() {
     }
 }
 
+// Records are never removed before their whole list goes, so entries 0 to
+// count - 1 are exactly the filled ones: walking them visits every record in
+// entry order, as a walk over all 256 entries would, without the empty tail.
 void integrateBodies(BodyList* list) {
-    for (Body* body : list->entries) {
+    for (int entry = 0; entry < list->count; ++entry) {
+        Body* body = list->entries[entry];
         if (body == nullptr) {
             continue;
         }
@@ -125,29 +128,29 @@ void integrateBodies(BodyList* list) {
 }
 
 bool collideWithEdges(Body* body) {
-    const double width = windowWidth;
-    const double height = windowHeight;
-    const double r = body->radius;
-    const double vx = double(body->x) - body->prevX;
-    double vy = double(body->y) - body->prevY;
-    const double vz = double(body->z) - body->prevZ;
+    const float width = float(windowWidth);
+    const float height = float(windowHeight);
+    const float r = body->radius;
+    const float vx = body->x - body->prevX;
+    float vy = body->y - body->prevY;
+    const float vz = body->z - body->prevZ;
     bool hard = false;
 
     if (body->x < r || body->x > width - r) {
-        body->x = float(body->x < r ? r : width - r);
+        body->x = body->x < r ? r : width - r;
         vy = -vy;
-        body->prevX = float(body->x + bounce * vx);
-        body->prevY = float(body->y + bounce * vy);
-        body->prevZ = float(body->z + bounce * vz);
+        body->prevX = body->x + bounce * vx;
+        body->prevY = body->y + bounce * vy;
+        body->prevZ = body->z + bounce * vz;
         hard = std::fabs(vx) > hardSpeed;
     }
     if (body->y < r || body->y > height - r) {
-        body->y = float(body->y < r ? r : height - r);
+        body->y = body->y < r ? r : height - r;
         // Replaces the side edge's previous x: in a corner both components
         // keep their direction.
-        body->prevX = float(body->x - bounce * vx);
-        body->prevY = float(body->y + bounce * vy);
-        body->prevZ = float(body->z + bounce * vz);
+        body->prevX = body->x - bounce * vx;
+        body->prevY = body->y + bounce * vy;
+        body->prevZ = body->z + bounce * vz;
         return hard || std::fabs(vy) > hardSpeed;
     }
     return hard;
@@ -155,8 +158,8 @@ bool collideWithEdges(Body* body) {
 
 void solveConstraints(ConstraintList* list) {
     for (int pass = 0; pass < constraintPasses; ++pass) {
-        for (Constraint* c : list->entries) {
-            if (c != nullptr) {
+        for (int entry = 0; entry < list->count; ++entry) {
+            if (Constraint* c = list->entries[entry]) {
                 solveConstraint(c);
             }
         }
@@ -164,7 +167,8 @@ void solveConstraints(ConstraintList* list) {
 }
 
 void updateVisuals(ConstraintList* list) {
-    for (const Constraint* c : list->entries) {
+    for (int entry = 0; entry < list->count; ++entry) {
+        const Constraint* c = list->entries[entry];
         if (c != nullptr && c->visual != nullptr) {
             placeVisual(c);
         }
