@@ -1,0 +1,269 @@
+// The whole program (verlet-capture: the real start-up, renderer and sound bank,
+// headless) started on bad settings and bad files. A fatal outcome ends with
+// one of the program's messages and exit code 1; a silent one runs its frames
+// and ends with 0.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string shippedSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<settings>
+    <game name="Verlet Demo"/>
+    <renderer width="320" height="240"/>
+    <sound cps="1" bps="16" rate="22050"/>
+    <sounds level="0">
+        <sound file="knock.wav" copies="4"/>
+        <sound file="bounce.wav" copies="4"/>
+        <sound file="thud.wav" copies="3"/>
+    </sounds>
+    <images>
+        <image name="background" src="background.png"/>
+    </images>
+    <sprites>
+        <sprite name="ball" file="ball.png"/>
+        <sprite name="woodcircle" file="woodcircle.png"/>
+        <sprite name="spring" file="spring.png"/>
+        <sprite name="stick" file="stick.png"/>
+    </sprites>
+</settings>
+)";
+
+// The shipped settings with one text replaced.
+std::string edited(const std::string& from, const std::string& to) {
+    std::string text = shippedSettings;
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+struct Outcome {
+    int exitCode;
+    std::string messages; // stderr
+};
+
+class BadSettings : public ::testing::Test {
+  protected:
+    std::string dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/verlet-robust-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        run("cp " + std::string(VERLET_ASSETS) + "/*.png " + std::string(VERLET_ASSETS) +
+            "/*.wav '" + dir + "'");
+    }
+    void TearDown() override { run("rm -rf '" + dir + "'"); }
+
+    static int run(const std::string& command) {
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+    void makeDirectory(const std::string& name) { mkdir((dir + "/" + name).c_str(), 0777); }
+
+    Outcome start(int frames = 5) {
+        std::string errors = dir + "/stderr.txt";
+        int code = run(std::string(VERLET_CAPTURE) + " --dir '" + dir + "' --frames " +
+                       std::to_string(frames) + " >/dev/null 2>'" + errors + "'");
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {code, text.str()};
+    }
+    Outcome startWith(const std::string& settings) {
+        write("gamesettings.xml", settings);
+        return start();
+    }
+};
+
+const char* cannotLoad = "Cannot load settings file gamesettings.xml.";
+const char* noSettingsTag = "Cannot find <settings> tag in gamesettings.xml.";
+const char* unusableSize = "is not usable";
+
+struct Case {
+    const char* name;
+    std::string settings;
+    int exitCode;
+    std::string message; // the fatal message; empty: a run that ends normally
+};
+
+void expectOutcome(const Outcome& outcome, const Case& c) {
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.messages;
+    if (c.message.empty()) {
+        EXPECT_EQ(outcome.messages, "");
+    } else {
+        EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+    }
+}
+
+std::string garbage(std::size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+std::string nestedSettings(int levels) {
+    std::string text = "<settings>";
+    for (int i = 0; i < levels; ++i) {
+        text += "<a>";
+    }
+    for (int i = 0; i < levels; ++i) {
+        text += "</a>";
+    }
+    return text + "</settings>";
+}
+
+} // namespace
+
+TEST_F(BadSettings, TheFileItself) {
+    const std::string longComment =
+        "<!--" + std::string(10'000'000, '-').replace(0, 2, "xx") + " -->";
+    const Case cases[] = {
+        {"empty", "", 1, cannotLoad},
+        {"not XML", "width=640 height=480\n", 1, cannotLoad},
+        {"binary garbage", garbage(4096), 1, cannotLoad},
+        {"10 MB of garbage", garbage(10'000'000), 1, cannotLoad},
+        {"10 MB of comment before the settings", longComment + shippedSettings, 0, ""},
+        {"unclosed element", "<settings><game name='x'>", 1, cannotLoad},
+        {"nested 100,000 levels deep", nestedSettings(100000), 1, cannotLoad},
+        {"<settings> not at the top", "<root>" + shippedSettings.substr(39) + "</root>", 1,
+         noSettingsTag},
+        {"only a declaration and a comment", "<?xml version='1.0'?><!-- settings -->", 1,
+         noSettingsTag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOutcome(startWith(c.settings), c);
+    }
+    SCOPED_TRACE("no file");
+    std::remove((dir + "/gamesettings.xml").c_str());
+    expectOutcome(start(), {"", "", 1, cannotLoad});
+}
+
+TEST_F(BadSettings, WindowSizes) {
+    const Case cases[] = {
+        {"width 0", edited("width=\"320\"", "width=\"0\""), 1, unusableSize},
+        {"height negative", edited("height=\"240\"", "height=\"-240\""), 1, unusableSize},
+        {"width abc", edited("width=\"320\"", "width=\"abc\""), 1, unusableSize},
+        {"no renderer", edited("<renderer", "<notrenderer"), 1, unusableSize},
+        {"width 640px", edited("width=\"320\"", "width=\"640px\""), 0, ""},
+        // Beyond what a window can be made: the program's own clear message.
+        {"width 100000", edited("width=\"320\"", "width=\"100000\""), 1, unusableSize},
+        {"height 2147483647", edited("height=\"240\"", "height=\"2147483647\""), 1, unusableSize},
+        {"width 99999999999 (wraps)", edited("width=\"320\"", "width=\"99999999999\""), 1,
+         unusableSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOutcome(startWith(c.settings), c);
+    }
+}
+
+// Sound problems are silent: the program runs on, with fewer sounds or none.
+TEST_F(BadSettings, SoundValuesRunSilently) {
+    const std::string format = "<sound cps=\"1\" bps=\"16\" rate=\"22050\"/>";
+    const Case cases[] = {
+        {"7 channels", edited(format, "<sound cps='7' bps='16' rate='22050'/>"), 0, ""},
+        {"12 bits", edited(format, "<sound cps='1' bps='12' rate='22050'/>"), 0, ""},
+        {"rate 0", edited(format, "<sound cps='1' bps='16' rate='0'/>"), 0, ""},
+        {"negative values", edited(format, "<sound cps='-1' bps='-16' rate='-22050'/>"), 0, ""},
+        {"huge values", edited(format, "<sound cps='2000000000' bps='64' rate='2147483647'/>"), 0,
+         ""},
+        {"copies 0", edited("copies=\"4\"", "copies=\"0\""), 0, ""},
+        {"copies -5", edited("copies=\"4\"", "copies=\"-5\""), 0, ""},
+        {"copies 2,000,000,000", edited("copies=\"4\"", "copies=\"2000000000\""), 0, ""},
+        {"no level 0", edited("level=\"0\"", "level=\"1\""), 0, ""},
+        {"file name longer than its buffer", edited("knock.wav", std::string(1000, 'k') + ".wav"),
+         0, ""},
+        {"file name with directory parts", edited("knock.wav", "./sub/../knock.wav"), 0, ""},
+        {"file is a directory", edited("knock.wav", "sub"), 0, ""},
+        {"absolute path to nothing", edited("knock.wav", "/nonexistent/knock.wav"), 0, ""},
+    };
+    makeDirectory("sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOutcome(startWith(c.settings), c);
+    }
+}
+
+TEST_F(BadSettings, TextsAndPaths) {
+    const std::string longText(100000, 'x');
+    const Case cases[] = {
+        {"title of 100,000 characters", edited("Verlet Demo", longText), 0, ""},
+        {"title of cut UTF-8", edited("Verlet Demo", std::string(254, 'x') + "\xE2\x82\xAC"), 0,
+         ""},
+        {"background path longer than its buffer", edited("background.png", longText), 1,
+         "Texture file " + std::string(200, 'x')},
+        {"sprite path longer than its buffer", edited("stick.png", longText), 1,
+         "Cannot load sprite \"stick\".\n"},
+        {"sprite path with directory parts", edited("ball.png", "sub/../ball.png"), 0, ""},
+        {"sprite file is a directory", edited("ball.png", "sub"), 1,
+         "Cannot load sprite \"ball\".\n"},
+        {"background file is a directory", edited("background.png", "sub"), 1,
+         "Texture file sub not found"},
+        {"no background image", edited("name=\"background\"", "name=\"Background\""), 1,
+         "Texture file No background file specified in gamesettings.xml not found"},
+        {"no sprites",
+         [] {
+             std::string text = edited("<sprites>", "<notsprites>");
+             return text.replace(text.find("</sprites>"), 10, "</notsprites>");
+         }(),
+         1, "Cannot load sprite \"ball\".\n"},
+    };
+    makeDirectory("sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOutcome(startWith(c.settings), c);
+    }
+}
+
+TEST_F(BadSettings, BrokenPictureAndSoundFiles) {
+    std::ifstream in(dir + "/ball.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream wavIn(dir + "/knock.wav", std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(wavIn)), std::istreambuf_iterator<char>());
+    std::string lyingPng = png;
+    lyingPng.replace(16, 8, std::string("\x00\x00\x20\x00\x00\x00\x20\x00", 8)); // 8192 square
+    std::string lyingWav = wav;
+    lyingWav.replace(40, 4, "\xF0\xFF\xFF\x7F"); // the data chunk claims 2 GiB
+    struct FileCase {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        int exitCode;
+        std::string message;
+    };
+    const FileCase cases[] = {
+        {"empty sprite", "ball.png", "", 1, "Cannot load sprite \"ball\".\n"},
+        {"truncated sprite", "ball.png", png.substr(0, png.size() / 2), 1,
+         "Cannot load sprite \"ball\".\n"},
+        {"sprite lying about its size", "ball.png", lyingPng, 1, "Cannot load sprite \"ball\".\n"},
+        {"empty background", "background.png", "", 1, "Texture file background.png not found"},
+        {"truncated background", "background.png", png.substr(0, 40), 1,
+         "Texture file background.png not found"},
+        {"empty sound", "knock.wav", "", 0, ""},
+        {"truncated sound", "knock.wav", wav.substr(0, wav.size() / 2), 0, ""},
+        {"sound lying about its size", "knock.wav", lyingWav, 0, ""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file, c.bytes);
+        expectOutcome(startWith(shippedSettings), {c.name, "", c.exitCode, c.message});
+        run("cp " + std::string(VERLET_ASSETS) + "/" + c.file + " '" + dir + "'");
+    }
+}

@@ -1,0 +1,108 @@
+// Picture files that are broken, short or lying, as the texture layer loads
+// them; each found by fuzzing or listed as a bad input, with its outcome.
+
+#include "platform/picture.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> readFixture(const char* name) {
+    std::string path = std::string(VERLET_FIXTURES) + "/" + name;
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "missing fixture " << path;
+        return bytes;
+    }
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        bytes.push_back(static_cast<unsigned char>(c));
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+std::vector<unsigned char> pngHeader(unsigned width, unsigned height) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (unsigned side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<unsigned char>(side >> shift));
+        }
+    }
+    png.insert(png.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0}); // RGBA, a wrong CRC, no data
+    return png;
+}
+
+} // namespace
+
+// Found by fuzzing: a JPEG Huffman table whose 16 counts add up to more than
+// 256 codes makes stb_image write past the table (caught by the bounds check
+// of the sanitized build). Such a file must be refused before stb sees it.
+TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
+    std::vector<unsigned char> jpeg = readFixture("jpeg-huffman-overflow.jpg");
+    PaddedPicture picture;
+    EXPECT_FALSE(decodePicture(jpeg.data(), jpeg.size(), &picture));
+}
+
+// Found by fuzzing: a JPEG that ends before its scan fills the picture leaves
+// stb_image's buffers partly unwritten, and their old contents became pixels,
+// so the same file gave different pictures. malloc's perturbation fills fresh
+// blocks with a different byte for each decode.
+TEST(PictureFiles, BrokenJpegGivesTheSamePictureWhateverTheHeapHeld) {
+    std::vector<unsigned char> jpeg = readFixture("jpeg-unwritten-scan.jpg");
+    PaddedPicture first, second;
+    mallopt(M_PERTURB, 0x11);
+    bool firstDecoded = decodePicture(jpeg.data(), jpeg.size(), &first);
+    mallopt(M_PERTURB, 0xEE);
+    bool secondDecoded = decodePicture(jpeg.data(), jpeg.size(), &second);
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(firstDecoded, secondDecoded);
+    EXPECT_EQ(first.rgba, second.rgba);
+}
+
+TEST(PictureFiles, EmptyTruncatedAndLyingFilesAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> bmp = {'B', 'M'};
+    bmp.resize(54, 0);
+    bmp[10] = 54, bmp[14] = 40, bmp[18] = 0x10, bmp[22] = 0x10, bmp[26] = 1, bmp[28] = 24;
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte", {0x89}},
+        {"PNG signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
+        {"PNG header without pixels", pngHeader(16, 16)},
+        {"PNG claiming 0 x 16", pngHeader(0, 16)},
+        {"PNG claiming 100000 x 1", pngHeader(100000, 1)},
+        {"PNG claiming 4294967295 square", pngHeader(0xFFFFFFFF, 0xFFFFFFFF)},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaddedPicture picture;
+        EXPECT_FALSE(decodePicture(c.bytes.data(), c.bytes.size(), &picture));
+    }
+    // stb reads the missing bytes of a BMP (or TGA) as zeros: a file cut short
+    // after its header loads, black where the pixels are missing.
+    PaddedPicture cut;
+    ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), &cut));
+    EXPECT_EQ(cut.width, 16);
+    EXPECT_EQ(cut.rgba[0] | cut.rgba[1] | cut.rgba[2], 0);
+}
+
+TEST(PictureFiles, MissingFilesAndDirectoriesAreRefused) {
+    PaddedPicture picture;
+    EXPECT_FALSE(loadPicture("/nonexistent/ball.png", &picture));
+    EXPECT_FALSE(loadPicture(::testing::TempDir().c_str(), &picture)); // a directory
+    EXPECT_FALSE(loadPicture("", &picture));
+    EXPECT_FALSE(loadPicture(nullptr, &picture));
+}
