@@ -4,6 +4,15 @@
 #include "fuzz/fuzz_files.h"
 #include "platform/picture.h"
 
+// A private copy of the decoder, only to read the size a header claims.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +80,15 @@ void checkPadded(const PaddedPicture& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!jpegHuffmanTablesFit(data, size)) {
+        return 0;
+    }
+    // A few bytes can claim thousands of pixels a side, and stb reads what is
+    // missing as zeros: such a picture takes seconds under the sanitizers and
+    // shows nothing new. Sizes up to the limit are covered by the tests.
+    int width = 0, height = 0, channels = 0;
+    if (size <= std::size_t(INT_MAX) &&
+        stbi_info_from_memory(data, int(size), &width, &height, &channels) &&
+        double(width) * height > 1024.0 * 1024.0) {
         return 0;
     }
     PaddedPicture fromMemory;
