@@ -9,6 +9,8 @@ add_library(platform_graphics_gl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_shader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_texture.cpp
 )
 target_link_libraries(platform_graphics_gl
     PUBLIC platform_matrix platform_picture PkgConfig::EPOXY PkgConfig::SDL2)

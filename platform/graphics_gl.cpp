@@ -1,8 +1,8 @@
-// The OpenGL graphics backend: a 3.3 core context on the SDL window, a tiny
-// shader pair in place of the fixed pipeline, and an offscreen back buffer.
+// The OpenGL graphics backend: a 3.3 core context on the SDL window, small
+// shader pairs in place of the fixed pipeline, and a back buffer that keeps
+// its contents between frames.
 #include "platform/graphics_control.h"
 #include "platform/graphics_gl_device.h"
-#include "platform/picture.h"
 #include "platform/window_control.h"
 
 #include <cstring>
@@ -39,7 +39,7 @@ void backBufferDimensions(WindowHandle window, const PresentParameters& paramete
 void destroyDevice(GraphicsDevice* device) {
     if (device->context) {
         SDL_GL_MakeCurrent(device->window, device->context);
-        deleteShaderProgram(&device->shader);
+        deleteShaderCache(&device->shaders);
         glDeleteSamplers(1, &device->sampler);
         glDeleteVertexArrays(1, &device->vertexArray);
         deleteBackBuffer(device);
@@ -94,7 +94,7 @@ bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters&
     liveDevice = device;
     glGenVertexArrays(1, &device->vertexArray);
     glGenSamplers(1, &device->sampler);
-    if (!createShaderProgram(&device->shader) || !createBackBuffer(device, width, height)) {
+    if (!createShaderCache(&device->shaders) || !createBackBuffer(device, width, height)) {
         destroyDevice(device);
         return false;
     }
@@ -135,6 +135,7 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
         return false;
     }
     setDefaultState(&device->state);
+    forgetSentState(device);
     device->stream = nullptr;
     device->texture = nullptr;
     device->interval = parameters.interval;
@@ -190,9 +191,15 @@ void unlockVertexBuffer(VertexBuffer* buffer) {
 
 void releaseVertexBuffer(VertexBuffer* buffer) {
     if (ownsContext(buffer->device)) {
+        GraphicsDevice* device = buffer->device;
         glDeleteBuffers(1, &buffer->name);
-        if (buffer->device->stream == buffer) {
-            buffer->device->stream = nullptr;
+        if (device->stream == buffer) {
+            device->stream = nullptr;
+        }
+        // GL detaches a deleted buffer from the vertex layout, and may hand
+        // its name out again.
+        if (device->sent.vertexSource == buffer->name) {
+            device->sent.vertexSource = ~0u;
         }
     }
     delete buffer;
@@ -200,43 +207,19 @@ void releaseVertexBuffer(VertexBuffer* buffer) {
 
 bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mipLevels,
                            PictureInfo* info, Texture** result) {
-    PaddedPicture picture;
-    if (!ownsContext(device) || !loadPicture(file, &picture)) {
-        return false;
-    }
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (picture.paddedWidth > maxSide || picture.paddedHeight > maxSide) {
-        return false;
-    }
-    auto* texture = new Texture{device, 0};
-    glGenTextures(1, &texture->name);
-    glBindTexture(GL_TEXTURE_2D, texture->name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The top row goes first, so v = 0 addresses the picture's top edge.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.paddedWidth, picture.paddedHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, picture.rgba.data());
-    if (mipLevels == 1) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    } else {
-        if (mipLevels > 1) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(mipLevels - 1));
-        }
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    if (info) {
-        info->width = unsigned(picture.width);
-        info->height = unsigned(picture.height);
-    }
-    *result = texture;
-    return true;
+    return ownsContext(device) && loadTexture(device, file, mipLevels, info, result);
 }
 
 void releaseTexture(Texture* texture) {
     if (ownsContext(texture->device)) {
+        GraphicsDevice* device = texture->device;
         glDeleteTextures(1, &texture->name);
-        if (texture->device->texture == texture) {
-            texture->device->texture = nullptr;
+        if (device->texture == texture) {
+            device->texture = nullptr;
+        }
+        // A deleted texture is unbound, and its name may come back.
+        if (device->sent.texture == texture->name) {
+            device->sent.texture = ~0u;
         }
     }
     delete texture;
@@ -262,16 +245,9 @@ void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned tr
     if (lastVertexEnd > device->stream->contents.size()) {
         return; // past the buffer's end
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
-    glViewport(0, 0, device->width, device->height);
-    glBindVertexArray(device->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, device->stream->name);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(device->stride), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, GLsizei(device->stride),
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, u)));
-    applyStateForDraw(device);
+    if (!applyStateForDraw(device)) {
+        return;
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, GLint(startVertex), GLsizei(vertexCount));
 }
 

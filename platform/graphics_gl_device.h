@@ -14,12 +14,26 @@ struct GraphicsSystem {
     bool startedVideo; // SDL video was started here and is stopped on release
 };
 
+// One linked program for one combination of the stage states, with the
+// uniforms it was last sent: a program keeps its uniforms between draws.
 struct ShaderProgram {
     GLuint program;
     GLint transform;
-    GLint textured;
     GLint litColour;
-    GLint stageStates; // int[6], in StageState order
+    bool uniformsSent;
+    Matrix sentTransform;
+    Colour sentLitColour;
+};
+
+// Two operations (colour, alpha) of three kinds over two arguments of two
+// kinds each, textured or not: every combination has its own slot.
+constexpr unsigned shaderCombinationCount = 3 * 2 * 2 * 3 * 2 * 2 * 2;
+
+// The programs are built on first use, so a frame compiles only the
+// combinations it draws with.
+struct ShaderCache {
+    GLuint vertexShader;
+    ShaderProgram programs[shaderCombinationCount];
 };
 
 // Everything the state setters change; a reset puts the defaults back.
@@ -31,20 +45,40 @@ struct FixedState {
     Material material;
 };
 
+// What the GL context was last told outside the programs, so that a draw
+// sends only what differs. When known is false nothing is assumed.
+struct SentState {
+    bool known;
+    GLuint framebuffer;
+    int viewportWidth, viewportHeight;
+    GLuint vertexSource; // the buffer the vertex layout reads, and its stride
+    unsigned stride;
+    GLuint program;
+    GLuint texture;
+    GLint minFilter, magFilter, wrapS, wrapT;
+    bool cull;
+    GLenum cullFace;
+    bool blend;
+    GLenum sourceBlend, destinationBlend;
+};
+
 struct GraphicsDevice {
     WindowHandle handle;
     SDL_Window* window;
     SDL_GLContext context;
-    // The back buffer: an offscreen framebuffer that nothing clears, so what
-    // a frame leaves stays under the next one.
+    // The back buffer, which nothing clears, so what a frame leaves stays
+    // under the next one: the window's own colour buffer where the window
+    // keeps it between presents (framebuffer 0), else an offscreen
+    // framebuffer copied to the window on present.
     GLuint framebuffer;
     GLuint colourBuffer;
     int width;
     int height;
-    ShaderProgram shader;
+    ShaderCache shaders;
     GLuint vertexArray;
     GLuint sampler;
     FixedState state;
+    SentState sent;
     VertexBuffer* stream;
     unsigned stride;
     Texture* texture;
@@ -70,6 +104,7 @@ struct VertexBuffer {
 struct Texture {
     GraphicsDevice* device;
     GLuint name;
+    int levels; // of the mipmap chain; with one the mip filter plays no part
 };
 
 // The device whose context is current, or null; resources of any other device
@@ -78,10 +113,21 @@ extern GraphicsDevice* liveDevice;
 
 void setDefaultState(FixedState* state);
 
-bool createShaderProgram(ShaderProgram* shader);
-void deleteShaderProgram(ShaderProgram* shader);
-// Loads the fixed state into the program and the GL pipeline before a draw.
-void applyStateForDraw(GraphicsDevice* device);
+bool createShaderCache(ShaderCache* cache);
+void deleteShaderCache(ShaderCache* cache);
+// The program for the device's stage states and texture, built if it is the
+// first draw with them; null when it does not build.
+ShaderProgram* programForDraw(GraphicsDevice* device);
+
+// Sends what the next draw needs and the context does not have yet; false
+// when there is no program to draw with.
+bool applyStateForDraw(GraphicsDevice* device);
+// Forgets what was sent, so that the next draw sends everything.
+void forgetSentState(GraphicsDevice* device);
+
+// Loads the picture file with mipLevels levels (0: the full chain).
+bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, PictureInfo* info,
+                 Texture** texture);
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height);
 void deleteBackBuffer(GraphicsDevice* device);

@@ -1,7 +1,10 @@
-// The back buffer and its presentation: an offscreen framebuffer copied to the
-// window, and the pacing that keeps frames to the display's refresh rate.
+// The back buffer and its presentation: the window's own colour buffer where
+// it keeps its contents, else an offscreen framebuffer copied to the window;
+// and the pacing that keeps frames to the display's refresh rate.
 #include "platform/graphics_control.h"
 #include "platform/graphics_gl_device.h"
+
+#include <epoxy/egl.h>
 
 #include <cstring>
 
@@ -15,6 +18,44 @@ bool pacingOn = true;
 bool virtualDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// SDL's offscreen driver gives each window an EGL pbuffer, and a swap leaves
+// a pbuffer's colour buffer as it is, so drawn into directly it keeps every
+// frame under the next one and saves the copy. EGL tells a pbuffer by
+// answering the query of its largest-pbuffer flag, which it leaves alone for
+// a window surface.
+bool windowKeepsContents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") != 0) {
+        return false;
+    }
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) {
+        return false;
+    }
+    const EGLint unanswered = -1;
+    EGLint largest = unanswered;
+    return eglQuerySurface(display, surface, EGL_LARGEST_PBUFFER, &largest) &&
+           largest != unanswered;
+}
+
+bool windowCanBeBackBuffer(SDL_Window* window, int width, int height) {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    return windowWidth == width && windowHeight == height && windowKeepsContents();
+}
+
+bool createOffscreenFramebuffer(GraphicsDevice* device, int width, int height) {
+    glGenFramebuffers(1, &device->framebuffer);
+    glGenRenderbuffers(1, &device->colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, device->colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              device->colourBuffer);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 std::uint64_t refreshPeriod(SDL_Window* window) {
@@ -52,17 +93,13 @@ void waitOutRefreshPeriod(GraphicsDevice* device) {
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height) {
     deleteBackBuffer(device);
-    glGenFramebuffers(1, &device->framebuffer);
-    glGenRenderbuffers(1, &device->colourBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, device->colourBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              device->colourBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (windowCanBeBackBuffer(device->window, width, height)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (!createOffscreenFramebuffer(device, width, height)) {
         deleteBackBuffer(device);
         return false;
     }
+    device->sent.framebuffer = device->framebuffer;
     device->width = width;
     device->height = height;
     // Its first contents are opaque black; after that nothing clears it.
@@ -93,7 +130,7 @@ void choosePacing(GraphicsDevice* device, PresentInterval interval) {
     device->nextPresentTicks = 0;
 }
 
-bool presentBackBuffer(GraphicsDevice* device) {
+void copyToWindow(GraphicsDevice* device) {
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(device->window, &windowWidth, &windowHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
@@ -101,8 +138,19 @@ bool presentBackBuffer(GraphicsDevice* device) {
     bool sameSize = windowWidth == device->width && windowHeight == device->height;
     glBlitFramebuffer(0, 0, device->width, device->height, 0, 0, windowWidth, windowHeight,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(device->window);
-    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+}
+
+bool presentBackBuffer(GraphicsDevice* device) {
+    if (device->framebuffer) {
+        copyToWindow(device);
+        SDL_GL_SwapWindow(device->window);
+        glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+    } else {
+        // A pbuffer's swap does nothing, not even send the frame's drawing on
+        // its way; the flush does.
+        SDL_GL_SwapWindow(device->window);
+        glFlush();
+    }
     if (device->selfPaced) {
         waitOutRefreshPeriod(device);
     }

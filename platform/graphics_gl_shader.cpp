@@ -1,9 +1,12 @@
-// The fixed pipeline of one texture stage, as a shader pair: transform by
-// world x view x projection, light with ambient only, combine texture and lit
-// colour as the stage states say.
+// The fixed pipeline of one texture stage, as shader pairs: transform by
+// world x view x projection, light with ambient only, and combine texture and
+// lit colour as the stage states say. Each combination of stage states gets a
+// fragment shader of its own that does only that combination: a shader that
+// chose the combination per pixel from uniforms costs a software rasteriser
+// several times the work.
 #include "platform/graphics_gl_device.h"
 
-#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -22,32 +25,72 @@ void main() {
 }
 )";
 
-// Stage operations and arguments use the values of graphics.h.
-const char* const fragmentSource = R"(#version 330 core
-in vec2 uv;
-uniform sampler2D picture;
-uniform bool textured;
-uniform vec4 litColour;
-uniform int stageStates[6];
-out vec4 colour;
-vec4 argument(int which, vec4 texel) {
-    return which == 2 ? texel : litColour;
+enum Combine : unsigned { combineFirst, combineSecond, combineModulate };
+
+// One operation of the stage with its arguments, each 0 for the lit colour
+// and 1 for the texel.
+struct Operation {
+    unsigned combine;
+    unsigned first, second;
+};
+
+// Values the stage does not know combine as modulate and read the lit
+// colour, as the stage's defaults would for an unknown argument.
+Operation operationOf(unsigned operation, unsigned first, unsigned second) {
+    unsigned combine = operation == operationSelectArgument1   ? combineFirst
+                       : operation == operationSelectArgument2 ? combineSecond
+                                                               : combineModulate;
+    return {combine, first == argumentTexture ? 1u : 0u, second == argumentTexture ? 1u : 0u};
 }
-vec4 combine(int operation, int first, int second, vec4 texel) {
-    vec4 a = argument(first, texel);
-    vec4 b = argument(second, texel);
-    if (operation == 2) return a;
-    if (operation == 3) return b;
-    return a * b;
+
+unsigned indexOf(const Operation& operation) {
+    return (operation.combine * 2 + operation.first) * 2 + operation.second;
 }
-void main() {
+
+Operation operationAt(unsigned index) {
+    return {index / 4, (index / 2) % 2, index % 2};
+}
+
+unsigned combinationOf(const FixedState& state, bool textured) {
+    const unsigned* stage = state.stage;
+    Operation colour = operationOf(stage[unsigned(StageState::colorOperation)],
+                                   stage[unsigned(StageState::colorArgument1)],
+                                   stage[unsigned(StageState::colorArgument2)]);
+    Operation alpha = operationOf(stage[unsigned(StageState::alphaOperation)],
+                                  stage[unsigned(StageState::alphaArgument1)],
+                                  stage[unsigned(StageState::alphaArgument2)]);
+    return (indexOf(colour) * 12 + indexOf(alpha)) * 2 + (textured ? 1 : 0);
+}
+
+std::string expressionOf(const Operation& operation) {
+    const char* const arguments[2] = {"litColour", "texel"};
+    switch (operation.combine) {
+    case combineFirst:
+        return arguments[operation.first];
+    case combineSecond:
+        return arguments[operation.second];
+    default:
+        return std::string(arguments[operation.first]) + " * " + arguments[operation.second];
+    }
+}
+
+std::string fragmentSourceOf(unsigned combination) {
+    bool textured = combination % 2 != 0;
+    Operation colour = operationAt(combination / 2 / 12);
+    Operation alpha = operationAt(combination / 2 % 12);
+    std::string source = "#version 330 core\n"
+                         "in vec2 uv;\n"
+                         "uniform sampler2D picture;\n"
+                         "uniform vec4 litColour;\n"
+                         "out vec4 colour;\n"
+                         "void main() {\n";
     // An untextured stage reads opaque black.
-    vec4 texel = textured ? texture(picture, uv) : vec4(0.0, 0.0, 0.0, 1.0);
-    vec4 c = combine(stageStates[0], stageStates[1], stageStates[2], texel);
-    vec4 a = combine(stageStates[3], stageStates[4], stageStates[5], texel);
-    colour = vec4(c.rgb, a.a);
+    source += textured ? "    vec4 texel = texture(picture, uv);\n"
+                       : "    vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
+    source += "    colour = vec4((" + expressionOf(colour) + ").rgb, (" + expressionOf(alpha) +
+              ").a);\n}\n";
+    return source;
 }
-)";
 
 GLuint compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
@@ -62,87 +105,29 @@ GLuint compile(GLenum kind, const char* source) {
     return shader;
 }
 
-float clampUnit(float value) {
-    return std::min(1.0f, std::max(0.0f, value));
-}
-
-Colour unpackColour(unsigned argb) {
-    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
-            float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
-}
-
-// Without lights only the ambient term and the emissive colour are left; the
-// layout carries no vertex colour, so unlit vertices are white.
-Colour litColour(const FixedState& state) {
-    if (!state.render[unsigned(RenderState::lighting)]) {
-        return {1.0f, 1.0f, 1.0f, 1.0f};
+bool buildProgram(GLuint vertexShader, unsigned combination, ShaderProgram* shader) {
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSourceOf(combination).c_str());
+    if (!fragment) {
+        return false;
     }
-    Colour light = unpackColour(state.render[unsigned(RenderState::ambient)]);
-    const Material& m = state.material;
-    return {clampUnit(m.emissive.r + light.r * m.ambient.r),
-            clampUnit(m.emissive.g + light.g * m.ambient.g),
-            clampUnit(m.emissive.b + light.b * m.ambient.b), clampUnit(m.diffuse.a)};
-}
-
-GLint minFilter(unsigned filter, unsigned mipFilter) {
-    bool linear = filter == filterLinear;
-    switch (mipFilter) {
-    case filterPoint:
-        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    case filterLinear:
-        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    default:
-        return linear ? GL_LINEAR : GL_NEAREST;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertexShader);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return false;
     }
-}
-
-GLint wrapMode(unsigned address) {
-    switch (address) {
-    case addressClamp:
-        return GL_CLAMP_TO_EDGE;
-    case addressMirror:
-        return GL_MIRRORED_REPEAT;
-    default:
-        return GL_REPEAT;
-    }
-}
-
-GLenum blendFactor(unsigned factor) {
-    switch (factor) {
-    case blendZero:
-        return GL_ZERO;
-    case blendSourceAlpha:
-        return GL_SRC_ALPHA;
-    case blendInverseSourceAlpha:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    default:
-        return GL_ONE;
-    }
-}
-
-void applyCulling(unsigned mode) {
-    if (mode != cullClockwise && mode != cullCounterClockwise) {
-        glDisable(GL_CULL_FACE);
-        return;
-    }
-    // The back buffer keeps GL's orientation with y up on the screen, so a
-    // turn GL calls counter-clockwise is counter-clockwise as seen.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(mode == cullCounterClockwise ? GL_FRONT : GL_BACK);
-}
-
-void applySampler(GLuint sampler, const unsigned* states) {
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                        minFilter(states[unsigned(SamplerState::minFilter)],
-                                  states[unsigned(SamplerState::mipFilter)]));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                        states[unsigned(SamplerState::magFilter)] == filterLinear ? GL_LINEAR
-                                                                                  : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
-                        wrapMode(states[unsigned(SamplerState::addressU)]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
-                        wrapMode(states[unsigned(SamplerState::addressV)]));
+    *shader = ShaderProgram{};
+    shader->program = program;
+    shader->transform = glGetUniformLocation(program, "transform");
+    shader->litColour = glGetUniformLocation(program, "litColour");
+    // Texture unit 0 is the default of the sampler uniform, and the only one.
+    return true;
 }
 
 } // namespace
@@ -171,72 +156,30 @@ void setDefaultState(FixedState* state) {
     state->material = Material{};
 }
 
-bool createShaderProgram(ShaderProgram* shader) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    GLint linked = GL_FALSE;
-    if (vertex && fragment) {
-        shader->program = glCreateProgram();
-        glAttachShader(shader->program, vertex);
-        glAttachShader(shader->program, fragment);
-        glLinkProgram(shader->program);
-        glGetProgramiv(shader->program, GL_LINK_STATUS, &linked);
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (!linked) {
-        deleteShaderProgram(shader);
-        return false;
-    }
-    shader->transform = glGetUniformLocation(shader->program, "transform");
-    shader->textured = glGetUniformLocation(shader->program, "textured");
-    shader->litColour = glGetUniformLocation(shader->program, "litColour");
-    shader->stageStates = glGetUniformLocation(shader->program, "stageStates");
-    glUseProgram(shader->program);
-    glUniform1i(glGetUniformLocation(shader->program, "picture"), 0);
-    return true;
+bool createShaderCache(ShaderCache* cache) {
+    *cache = ShaderCache{};
+    cache->vertexShader = compile(GL_VERTEX_SHADER, vertexSource);
+    return cache->vertexShader != 0;
 }
 
-void deleteShaderProgram(ShaderProgram* shader) {
-    if (shader->program) {
-        glDeleteProgram(shader->program);
+void deleteShaderCache(ShaderCache* cache) {
+    for (ShaderProgram& shader : cache->programs) {
+        if (shader.program) {
+            glDeleteProgram(shader.program);
+        }
+        shader.program = 0;
     }
-    shader->program = 0;
+    if (cache->vertexShader) {
+        glDeleteShader(cache->vertexShader);
+    }
+    cache->vertexShader = 0;
 }
 
-void applyStateForDraw(GraphicsDevice* device) {
-    const FixedState& state = device->state;
-    glUseProgram(device->shader.program);
-
-    Matrix transform;
-    matrixMultiply(&transform, state.transforms[unsigned(TransformKind::world)],
-                   state.transforms[unsigned(TransformKind::view)]);
-    matrixMultiply(&transform, transform, state.transforms[unsigned(TransformKind::projection)]);
-    // Row-major rows of the row-vector convention are the columns GL reads, so
-    // the shader's column-vector product applies the same transform.
-    glUniformMatrix4fv(device->shader.transform, 1, GL_FALSE, &transform.m[0][0]);
-
-    Colour lit = litColour(state);
-    glUniform4f(device->shader.litColour, lit.r, lit.g, lit.b, lit.a);
-    GLint stages[6];
-    for (int i = 0; i < 6; ++i) {
-        stages[i] = GLint(state.stage[i]);
+ShaderProgram* programForDraw(GraphicsDevice* device) {
+    unsigned combination = combinationOf(device->state, device->texture != nullptr);
+    ShaderProgram* shader = &device->shaders.programs[combination];
+    if (!shader->program && !buildProgram(device->shaders.vertexShader, combination, shader)) {
+        return nullptr;
     }
-    glUniform1iv(device->shader.stageStates, 6, stages);
-
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, device->texture ? device->texture->name : 0);
-    glUniform1i(device->shader.textured, device->texture ? 1 : 0);
-    glBindSampler(0, device->sampler);
-    applySampler(device->sampler, state.sampler);
-
-    applyCulling(state.render[unsigned(RenderState::cullMode)]);
-    glDisable(GL_DEPTH_TEST);
-    if (state.render[unsigned(RenderState::alphaBlendEnable)]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(state.render[unsigned(RenderState::sourceBlend)]),
-                    blendFactor(state.render[unsigned(RenderState::destinationBlend)]));
-    } else {
-        glDisable(GL_BLEND);
-    }
+    return shader;
 }
