@@ -24,8 +24,8 @@ bool virtualDisplay() {
 // a pbuffer's colour buffer as it is, so drawn into directly it keeps every
 // frame under the next one and saves the copy. EGL tells a pbuffer by
 // answering the query of its largest-pbuffer flag, which it leaves alone for
-// a window surface.
-bool windowKeepsContents() {
+// a window surface; the pbuffer's size is its own, whatever the window's.
+bool windowCanBeBackBuffer(int width, int height) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") != 0) {
         return false;
@@ -36,15 +36,11 @@ bool windowKeepsContents() {
         return false;
     }
     const EGLint unanswered = -1;
-    EGLint largest = unanswered;
+    EGLint largest = unanswered, surfaceWidth = 0, surfaceHeight = 0;
     return eglQuerySurface(display, surface, EGL_LARGEST_PBUFFER, &largest) &&
-           largest != unanswered;
-}
-
-bool windowCanBeBackBuffer(SDL_Window* window, int width, int height) {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-    return windowWidth == width && windowHeight == height && windowKeepsContents();
+           largest != unanswered && eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) &&
+           eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight) && surfaceWidth == width &&
+           surfaceHeight == height;
 }
 
 bool createOffscreenFramebuffer(GraphicsDevice* device, int width, int height) {
@@ -93,7 +89,7 @@ void waitOutRefreshPeriod(GraphicsDevice* device) {
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height) {
     deleteBackBuffer(device);
-    if (windowCanBeBackBuffer(device->window, width, height)) {
+    if (windowCanBeBackBuffer(width, height)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (!createOffscreenFramebuffer(device, width, height)) {
         deleteBackBuffer(device);
