@@ -47,9 +47,13 @@ std::vector<unsigned char> pngHeader(unsigned width, unsigned height) {
 // 256 codes makes stb_image write past the table (caught by the bounds check
 // of the sanitized build). Such a file must be refused before stb sees it.
 TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
-    std::vector<unsigned char> jpeg = readFixture("jpeg-huffman-overflow.jpg");
-    PaddedPicture picture;
-    EXPECT_FALSE(decodePicture(jpeg.data(), jpeg.size(), &picture));
+    // The second begins with a fill byte before its start marker.
+    for (const char* name : {"jpeg-huffman-overflow.jpg", "jpeg-huffman-overflow-after-fill.jpg"}) {
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> jpeg = readFixture(name);
+        PaddedPicture picture;
+        EXPECT_FALSE(decodePicture(jpeg.data(), jpeg.size(), &picture));
+    }
 }
 
 // Found by fuzzing: a JPEG that ends before its scan fills the picture leaves

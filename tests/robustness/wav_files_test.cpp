@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,10 +46,13 @@ Bytes withChunks(std::uint32_t dataClaimed, const Bytes& data) {
 
 class WavFiles : public ::testing::Test {
   protected:
-    std::string file = ::testing::TempDir() + "robust.wav";
+    // One file per process: ctest runs the tests of this suite at once.
+    std::string file = ::testing::TempDir() + "robust-" + std::to_string(getpid()) + ".wav";
     int read(const Bytes& bytes) {
         std::FILE* f = std::fopen(file.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        }
         std::fclose(f);
         return readInto(file.c_str());
     }

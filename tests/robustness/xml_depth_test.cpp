@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -121,7 +122,8 @@ TEST(XmlNesting, RefusesATextTinyXmlWouldReadPastItsEnd) {
 
 class XmlFileNesting : public ::testing::Test {
   protected:
-    std::string file = ::testing::TempDir() + "nesting.xml";
+    // One file per process: ctest runs the tests of this suite at once.
+    std::string file = ::testing::TempDir() + "nesting-" + std::to_string(getpid()) + ".xml";
     void write(const std::string& text) {
         std::FILE* f = std::fopen(file.c_str(), "wb");
         ASSERT_NE(f, nullptr);

@@ -1,0 +1,215 @@
+// The whole program (shell, renderer, sound bank, the shipped settings and
+// sounds) over many frames while the platform layers fail: the recording
+// graphics and sound backends script the faults, the scripted window layer
+// drives the frames. Every fault leaves the program running to a normal end.
+
+#include "app/shell.h"
+#include "platform/clock_control.h"
+#include "platform/graphics_recording.h"
+#include "platform/sound_recording.h"
+#include "platform/window_control.h"
+#include "platform/window_scripted.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* settingsText = R"(<settings>
+    <game name="Faults"/>
+    <renderer width="640" height="480"/>
+    <sound cps="1" bps="16" rate="22050"/>
+    <sounds level="0">
+        <sound file="knock.wav" copies="4"/>
+        <sound file="bounce.wav" copies="4"/>
+        <sound file="thud.wav" copies="3"/>
+    </sounds>
+    <images><image name="background" src="background.png"/></images>
+    <sprites>
+        <sprite name="ball" file="ball.png"/>
+        <sprite name="woodcircle" file="woodcircle.png"/>
+        <sprite name="spring" file="spring.png"/>
+        <sprite name="stick" file="stick.png"/>
+    </sprites>
+</settings>
+)";
+
+// What happens before a frame: frame numbers count the frames the loop has
+// been let run, from 1.
+std::map<int, std::function<void()>> beforeFrame;
+int framesLetRun = 0;
+int framesWanted = 0;
+bool activated = false;
+std::vector<std::vector<std::string>> framesDrawn; // the graphics calls of each frame
+
+// The queue ran dry: the loop is about to run a frame. The calls it made since
+// the last time are that frame's.
+void onIdle() {
+    if (!activated) {
+        activated = true;
+        postMessage(mainWindow, messageActivateApp, 1, 0);
+        clearRecordedGraphicsCalls();
+        return;
+    }
+    if (framesLetRun > 0) {
+        framesDrawn.push_back(recordedGraphicsTexts());
+        clearRecordedGraphicsCalls();
+    }
+    if (framesLetRun == framesWanted) {
+        postMessage(mainWindow, messageKeyDown, keyEscape, 0);
+        framesLetRun = framesWanted + 1;
+        return;
+    }
+    ++framesLetRun;
+    setManualClock(static_cast<std::uint32_t>(framesLetRun * 16));
+    auto fault = beforeFrame.find(framesLetRun);
+    if (fault != beforeFrame.end()) {
+        fault->second();
+    }
+}
+
+bool drew(const std::vector<std::string>& frame) {
+    for (const std::string& call : frame) {
+        if (call == "present") {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ProgramUnderFaults : public ::testing::Test {
+  protected:
+    std::string folder;
+    std::string previous;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/verlet-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::string copy = "cp " + std::string(VERLET_ASSETS) + "/*.wav '" + folder + "'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        std::FILE* file = std::fopen((folder + "/gamesettings.xml").c_str(), "w");
+        std::fputs(settingsText, file);
+        std::fclose(file);
+        char here[4096];
+        previous = getcwd(here, sizeof here) ? here : ".";
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+
+        resetScriptedWindow();
+        resetGraphicsRecording();
+        resetSoundRecording();
+        for (const char* picture :
+             {"background.png", "ball.png", "woodcircle.png", "spring.png", "stick.png"}) {
+            addRecordedPicture(picture, 64, 64);
+        }
+        setManualClock(0);
+        setIdleHook(onIdle);
+        beforeFrame.clear();
+        framesLetRun = 0;
+        activated = false;
+        framesDrawn.clear();
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // The program's exit code after frames frames and Escape.
+    int runFrames(int frames) {
+        framesWanted = frames;
+        try {
+            return runProgram(1);
+        } catch (const ScriptedExit& exit) {
+            return exit.code;
+        } catch (const ScriptedStall&) {
+            ADD_FAILURE() << "the program waited for a message that never came";
+            return -1;
+        }
+    }
+};
+
+} // namespace
+
+int count(const std::vector<std::string>& frame, const std::string& prefix) {
+    int found = 0;
+    for (const std::string& call : frame) {
+        found += call.compare(0, prefix.size(), prefix) == 0;
+    }
+    return found;
+}
+
+// A lost device draws to nowhere; each frame tries one reset, and the frame
+// after the reset that succeeds draws as before.
+TEST_F(ProgramUnderFaults, DeviceLostForManyFramesComesBackWithTheSamePicture) {
+    int liveBefore = 0;
+    int liveDuring = 0;
+    beforeFrame[10] = [&] {
+        liveBefore = liveGraphicsObjects();
+        loseGraphicsDevice(100);
+    };
+    beforeFrame[60] = [&] { liveDuring = liveGraphicsObjects(); };
+    EXPECT_EQ(runFrames(140), 0);
+    ASSERT_EQ(framesDrawn.size(), 140u);
+    EXPECT_EQ(count(framesDrawn[8], "resetDevice"), 0);
+    for (int frame = 10; frame <= 110; ++frame) {
+        EXPECT_EQ(count(framesDrawn[frame - 1], "resetDevice"), 1) << "frame " << frame;
+    }
+    EXPECT_EQ(count(framesDrawn[110], "resetDevice"), 0);
+    // Same calls on the same objects; only the bodies' matrices differ.
+    EXPECT_EQ(framesDrawn[139], framesDrawn[8]);
+    EXPECT_GT(liveBefore, 0);
+    EXPECT_EQ(liveDuring, liveBefore - 1); // only the back buffer was let go
+    EXPECT_EQ(liveGraphicsObjects(), 0);   // all released at the end
+    EXPECT_TRUE(scriptedErrorBoxes().empty());
+}
+
+TEST_F(ProgramUnderFaults, FailedBeginSceneSkipsOnlyItsFrame) {
+    beforeFrame[5] = [] { failGraphicsOperation("beginScene", 3); };
+    EXPECT_EQ(runFrames(20), 0);
+    ASSERT_EQ(framesDrawn.size(), 20u);
+    for (int frame = 4; frame < 7; ++frame) {
+        EXPECT_FALSE(drew(framesDrawn[frame])) << "frame " << frame + 1;
+    }
+    EXPECT_TRUE(drew(framesDrawn[7]));
+    EXPECT_EQ(framesDrawn[19], framesDrawn[3]);
+    EXPECT_TRUE(scriptedErrorBoxes().empty());
+}
+
+// The sounds are loaded after the first scene is built; the first hard hits
+// come within a few hundred frames of scene 0.
+TEST_F(ProgramUnderFaults, SoundFaultsLeaveTheProgramRunning) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        bool plays = false; // whether any buffer is still asked to play
+    };
+    const Case cases[] = {
+        {"no fault: the hits do play", [] {}, true},
+        {"no sound device", [] { soundScript().openFails = true; }},
+        {"cooperative level refused", [] { soundScript().cooperativeLevelFails = true; }},
+        {"buffers cannot be made", [] { soundScript().createFails = true; }},
+        {"every buffer lost on its first lock", [] { soundScript().lostLocks = 1000; }, true},
+        {"locks fail", [] { soundScript().lockFails = true; }, true},
+        {"no duplicate can be made", [] { soundScript().voiceLimit = 3; }, true},
+        {"status fails", [] { soundScript().statusFails = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.script();
+        EXPECT_EQ(runFrames(400), 0);
+        EXPECT_EQ(framesDrawn.size(), 400u);
+        EXPECT_TRUE(drew(framesDrawn.back()));
+        EXPECT_TRUE(scriptedErrorBoxes().empty());
+        EXPECT_EQ(liveSoundBuffers(), 0);
+        EXPECT_EQ(!soundCallsStartingWith("play").empty(), c.plays);
+        TearDown();
+    }
+}
