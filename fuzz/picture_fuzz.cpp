@@ -27,10 +27,16 @@ namespace {
 // file is read as a table definition, as stb reads missing bytes as 0.
 bool jpegHuffmanTablesFit(const std::uint8_t* data, std::size_t size) {
     auto at = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
-    if (at(0) != 0xFF || at(1) != 0xD8) {
+    // stb takes a file for a JPEG when it begins with FF, more FF fill bytes
+    // and D8.
+    std::size_t start = 0;
+    while (at(start) == 0xFF) {
+        ++start;
+    }
+    if (start == 0 || at(start) != 0xD8) {
         return true;
     }
-    for (std::size_t marker = 2; marker + 1 < size; ++marker) {
+    for (std::size_t marker = start; marker + 1 < size; ++marker) {
         if (data[marker] != 0xFF || data[marker + 1] != 0xC4) {
             continue;
         }
