@@ -183,33 +183,38 @@ TEST_F(ProgramUnderFaults, FailedBeginSceneSkipsOnlyItsFrame) {
 }
 
 // The sounds are loaded after the first scene is built; the first hard hits
-// come within a few hundred frames of scene 0.
-TEST_F(ProgramUnderFaults, SoundFaultsLeaveTheProgramRunning) {
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        bool plays = false; // whether any buffer is still asked to play
-    };
-    const Case cases[] = {
-        {"no fault: the hits do play", [] {}, true},
-        {"no sound device", [] { soundScript().openFails = true; }},
-        {"cooperative level refused", [] { soundScript().cooperativeLevelFails = true; }},
-        {"buffers cannot be made", [] { soundScript().createFails = true; }},
-        {"every buffer lost on its first lock", [] { soundScript().lostLocks = 1000; }, true},
-        {"locks fail", [] { soundScript().lockFails = true; }, true},
-        {"no duplicate can be made", [] { soundScript().voiceLimit = 3; }, true},
-        {"status fails", [] { soundScript().statusFails = true; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.script();
-        EXPECT_EQ(runFrames(400), 0);
-        EXPECT_EQ(framesDrawn.size(), 400u);
-        EXPECT_TRUE(drew(framesDrawn.back()));
-        EXPECT_TRUE(scriptedErrorBoxes().empty());
-        EXPECT_EQ(liveSoundBuffers(), 0);
-        EXPECT_EQ(!soundCallsStartingWith("play").empty(), c.plays);
-        TearDown();
-    }
+// come within a few hundred frames of scene 0. One program run per process:
+// the sprite records of a run live until the process ends.
+struct SoundFault {
+    const char* name;
+    void (*script)();
+    bool plays; // whether any buffer is still asked to play
+};
+
+const SoundFault soundFaults[] = {
+    {"NoFault", [] {}, true},
+    {"NoSoundDevice", [] { soundScript().openFails = true; }, false},
+    {"CooperativeLevelRefused", [] { soundScript().cooperativeLevelFails = true; }, false},
+    {"BuffersCannotBeMade", [] { soundScript().createFails = true; }, false},
+    {"EveryBufferLostOnItsFirstLock", [] { soundScript().lostLocks = 1000; }, true},
+    {"LocksFail", [] { soundScript().lockFails = true; }, true},
+    {"NoDuplicateCanBeMade", [] { soundScript().voiceLimit = 3; }, true},
+    {"StatusFails", [] { soundScript().statusFails = true; }, false},
+};
+
+class SoundFaults : public ProgramUnderFaults, public ::testing::WithParamInterface<SoundFault> {};
+
+TEST_P(SoundFaults, LeaveTheProgramRunning) {
+    GetParam().script();
+    EXPECT_EQ(runFrames(400), 0);
+    EXPECT_EQ(framesDrawn.size(), 400u);
+    EXPECT_TRUE(drew(framesDrawn.back()));
+    EXPECT_TRUE(scriptedErrorBoxes().empty());
+    EXPECT_EQ(liveSoundBuffers(), 0);
+    EXPECT_EQ(!soundCallsStartingWith("play").empty(), GetParam().plays);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundFaults, ::testing::ValuesIn(soundFaults),
+                         [](const ::testing::TestParamInfo<SoundFault>& info) {
+                             return std::string(info.param.name);
+                         });
