@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // stb_image's own guard against huge headers, in addition to the check below.
@@ -10,6 +11,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// Zeroed blocks: stb leaves parts of a broken JPEG's buffers unwritten and
+// decodes them into the picture, which then shows whatever the heap held.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -26,6 +32,42 @@ int roundUpToPowerOfTwo(int side) {
 }
 
 namespace {
+
+// stb builds a JPEG Huffman table from its 16 code counts without checking
+// that they add up to at most 256 codes, and then writes past the table. Every
+// FF C4 in the file is read as a table definition, with missing bytes as 0, as
+// stb reads them.
+bool jpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
+    // stb takes a file for a JPEG when it begins with FF, more FF fill bytes
+    // and D8.
+    std::size_t start = 0;
+    while (at(start) == 0xFF) {
+        ++start;
+    }
+    if (start == 0 || at(start) != 0xD8) {
+        return true;
+    }
+    for (std::size_t marker = start; marker + 1 < size; ++marker) {
+        if (data[marker] != 0xFF || data[marker + 1] != 0xC4) {
+            continue;
+        }
+        long left = long(at(marker + 2) << 8 | at(marker + 3)) - 2;
+        std::size_t p = marker + 4;
+        while (left > 0) {
+            unsigned codes = 0;
+            for (int i = 1; i <= 16; ++i) {
+                codes += at(p + i);
+            }
+            if (codes > 256) {
+                return false;
+            }
+            p += 17 + codes;
+            left -= 17 + long(codes);
+        }
+    }
+    return true;
+}
 
 bool acceptableSize(int width, int height) {
     return width >= 1 && height >= 1 && width <= maxPictureSide && height <= maxPictureSide;
@@ -47,15 +89,17 @@ void padPicture(const unsigned char* pixels, int width, int height, PaddedPictur
 
 } // namespace
 
+bool readPictureSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    int channels = 0;
+    return data && size > 0 && size <= std::size_t(INT_MAX) && jpegHuffmanTablesFit(data, size) &&
+           stbi_info_from_memory(data, int(size), width, height, &channels);
+}
+
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture) {
-    if (!data || size == 0 || size > std::size_t(INT_MAX)) {
-        return false;
-    }
     int width = 0, height = 0, channels = 0;
     // The header alone first: a claimed size is checked before any pixel
     // memory is asked for.
-    if (!stbi_info_from_memory(data, int(size), &width, &height, &channels) ||
-        !acceptableSize(width, height)) {
+    if (!readPictureSize(data, size, &width, &height) || !acceptableSize(width, height)) {
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);

@@ -24,3 +24,7 @@ int roundUpToPowerOfTwo(int side);
 // unreadable file, or one whose sides are 0 or above maxPictureSide.
 bool loadPicture(const char* file, PaddedPicture* picture);
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture);
+
+// The size a picture's header claims, read without decoding it; false when
+// the bytes are no picture stb_image can read safely.
+bool readPictureSize(const unsigned char* data, std::size_t size, int* width, int* height);

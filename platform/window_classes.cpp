@@ -1,5 +1,6 @@
 #include "platform/window_classes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@ struct RegisteredClass {
     std::string name; // owns the text that windowClass.name points to
 };
 
-// A vector of pointers, so that the name a WindowClass points to never moves.
-std::vector<RegisteredClass*>& registry() {
-    static std::vector<RegisteredClass*> classes;
+// A vector of owning pointers, so that the name a WindowClass points to never
+// moves and the entries go with the registry at exit.
+std::vector<std::unique_ptr<RegisteredClass>>& registry() {
+    static std::vector<std::unique_ptr<RegisteredClass>> classes;
     return classes;
 }
 
@@ -23,14 +25,14 @@ bool registerWindowClass(const WindowClass& windowClass) {
     if (findWindowClass(name)) {
         return false; // the first registration of a name stays
     }
-    auto* entry = new RegisteredClass{windowClass, name};
+    auto entry = std::make_unique<RegisteredClass>(RegisteredClass{windowClass, name});
     entry->windowClass.name = entry->name.c_str();
-    registry().push_back(entry);
+    registry().push_back(std::move(entry));
     return true;
 }
 
 const WindowClass* findWindowClass(const char* name) {
-    for (const RegisteredClass* entry : registry()) {
+    for (const auto& entry : registry()) {
         if (entry->name == (name ? name : "")) {
             return &entry->windowClass;
         }
@@ -39,8 +41,5 @@ const WindowClass* findWindowClass(const char* name) {
 }
 
 void forgetWindowClasses() {
-    for (RegisteredClass* entry : registry()) {
-        delete entry;
-    }
     registry().clear();
 }

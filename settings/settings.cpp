@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "app/shell_values.h"
+#include "settings/xml_depth.h"
 
 #include <tinyxml.h>
 
@@ -46,7 +47,9 @@ std::size_t utf8Cut(const char* text, int bufferSize) {
 
 const char* loadSettings(TiXmlDocument& document) {
     settingsRoot = nullptr;
-    if (!document.LoadFile()) {
+    // TinyXML recurses once per nesting level: a file nested too deep is
+    // refused as one that does not parse, before it can overflow the stack.
+    if (!xmlFileNestingWithin(document.Value()) || !document.LoadFile()) {
         return formatSettingsMessage("Cannot load settings file %s.");
     }
     settingsRoot = document.FirstChildElement("settings");
@@ -118,12 +121,13 @@ void readWindowSettings() {
 }
 
 const char* checkWindowSize() {
-    if (windowWidth >= 1 && windowHeight >= 1) {
+    if (windowWidth >= 1 && windowHeight >= 1 && windowWidth <= maxWindowSide &&
+        windowHeight <= maxWindowSide) {
         return nullptr;
     }
     std::snprintf(settingsMessage, sizeof settingsMessage,
-                  "The window size %d x %d in %s is not usable: width and height must be at "
-                  "least 1.",
-                  windowWidth, windowHeight, settingsFileName);
+                  "The window size %d x %d in %s is not usable: width and height must be from 1 "
+                  "to %d.",
+                  windowWidth, windowHeight, settingsFileName, maxWindowSide);
     return settingsMessage;
 }

@@ -33,6 +33,10 @@ void copyTextCut(char* buffer, int bufferSize, const char* text);
 // A title longer than its buffer is cut on a UTF-8 character boundary.
 void readWindowSettings();
 
+// The largest client side the window and graphics layers can make on every
+// machine we run on.
+constexpr int maxWindowSide = 8192;
+
 // The program's own check of the configured client size. Returns null when it
 // is usable, or the fatal message to show.
 const char* checkWindowSize();

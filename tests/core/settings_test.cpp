@@ -139,13 +139,14 @@ TEST_F(SettingsTest, ALongTitleIsCutOnACharacterBoundary) {
     }
 }
 
-TEST(CheckWindowSize, RefusesSizesBelowOne) {
+TEST(CheckWindowSize, RefusesSizesBelowOneAndAboveTheLargestWindow) {
     struct Case {
         int width, height;
         bool usable;
     };
-    const Case cases[] = {
-        {1, 1, true}, {1024, 768, true}, {0, 768, false}, {1024, 0, false}, {-5, 10, false}};
+    const Case cases[] = {{1, 1, true},       {1024, 768, true},     {0, 768, false},
+                          {1024, 0, false},   {-5, 10, false},       {8192, 8192, true},
+                          {8193, 768, false}, {1024, 100000, false}, {2147483647, 768, false}};
     for (const Case& c : cases) {
         windowWidth = c.width;
         windowHeight = c.height;
@@ -155,7 +156,7 @@ TEST(CheckWindowSize, RefusesSizesBelowOne) {
     windowWidth = 0;
     windowHeight = 768;
     EXPECT_STREQ(checkWindowSize(), "The window size 0 x 768 in gamesettings.xml is not usable: "
-                                    "width and height must be at least 1.");
+                                    "width and height must be from 1 to 8192.");
 }
 
 TEST_F(SettingsTest, SoundFormatComesFromTheFirstSoundUnderSettings) {

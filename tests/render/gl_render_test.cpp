@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The window service's part the OpenGL backend needs, over a bare SDL window.
@@ -59,7 +60,9 @@ std::string writePicture(const std::string& name, int width, int height,
             p[3] = (unsigned char)c.a;
         }
     }
-    std::string path = ::testing::TempDir() + "gl_render_" + name + ".png";
+    // Per process: ctest runs the tests of this file side by side.
+    std::string path = ::testing::TempDir() + "gl_render_" + std::to_string(getpid()) + "_" +
+                       name + ".png";
     EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0);
     return path;
 }

@@ -47,11 +47,16 @@ std::vector<unsigned char> pngHeader(unsigned width, unsigned height) {
 // 256 codes makes stb_image write past the table (caught by the bounds check
 // of the sanitized build). Such a file must be refused before stb sees it.
 TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
-    // The second begins with a fill byte before its start marker.
-    for (const char* name : {"jpeg-huffman-overflow.jpg", "jpeg-huffman-overflow-after-fill.jpg"}) {
+    // The second begins with a fill byte before its start marker; the third
+    // has its table before any frame header, where reading the size alone
+    // already builds it.
+    for (const char* name : {"jpeg-huffman-overflow.jpg", "jpeg-huffman-overflow-after-fill.jpg",
+                             "jpeg-huffman-overflow-in-header.jpg"}) {
         SCOPED_TRACE(name);
         std::vector<unsigned char> jpeg = readFixture(name);
         PaddedPicture picture;
+        int width = 0, height = 0;
+        EXPECT_FALSE(readPictureSize(jpeg.data(), jpeg.size(), &width, &height));
         EXPECT_FALSE(decodePicture(jpeg.data(), jpeg.size(), &picture));
     }
 }
