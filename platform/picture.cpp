@@ -1,9 +1,12 @@
 #include "platform/picture.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // stb_image's own guard against huge headers, in addition to the check below.
 #define STBI_MAX_DIMENSIONS maxPictureSide
@@ -11,6 +14,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// The formats pictures come in; the decoder's other readers stay out of reach.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
 // Zeroed blocks: stb leaves parts of a broken JPEG's buffers unwritten and
 // decodes them into the picture, which then shows whatever the heap held.
 #define STBI_MALLOC(size) std::calloc(1, size)
@@ -69,6 +77,57 @@ bool jpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
+unsigned readLittleEndian(const unsigned char* at, int bytes) {
+    unsigned value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+enum class BmpPalette { fine, completed, unusable };
+
+// stb reads a BMP's palette into a table on its stack and looks pixels up in
+// it without checking that the palette has an entry for every index: a pixel
+// beyond a short palette would show whatever the stack held. A short palette is
+// completed here with black entries, inserted after the ones the file has
+// (where stb expects the rest), and the pixel data's offset moved along. A
+// palette of a negative length, which stb reads as none at all, is unusable.
+BmpPalette completeBmpPalette(const unsigned char* data, std::size_t size,
+                              std::vector<unsigned char>* completed) {
+    if (size < 30 || data[0] != 'B' || data[1] != 'M') {
+        return BmpPalette::fine;
+    }
+    const long long offset = std::int32_t(readLittleEndian(data + 10, 4));
+    const long long headerSize = std::int32_t(readLittleEndian(data + 14, 4));
+    const bool oldHeader = headerSize == 12;
+    const unsigned bitsPerPixel = readLittleEndian(data + (oldHeader ? 24 : 28), 2);
+    if (offset < 0 || (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8)) {
+        return BmpPalette::fine; // no palette, or a file stb refuses by itself
+    }
+    // The palette's length as stb counts it.
+    const long long entrySize = oldHeader ? 3 : 4;
+    const long long entries =
+        oldHeader ? (offset - 38) / 3 : (long long)std::floor((offset - 14 - headerSize) / 4.0);
+    const long long wanted = 1LL << bitsPerPixel;
+    const long long insertAt = 14 + headerSize + entries * entrySize;
+    if (entries < 0) {
+        return BmpPalette::unusable;
+    }
+    if (entries == 0 || entries >= wanted || insertAt > (long long)size) {
+        return BmpPalette::fine; // refused by stb, complete, or read as zeros
+    }
+    const long long added = (wanted - entries) * entrySize;
+    completed->assign(data, data + insertAt);
+    completed->insert(completed->end(), std::size_t(added), 0);
+    completed->insert(completed->end(), data + insertAt, data + size);
+    const unsigned long long newOffset = (unsigned long long)(offset + added);
+    for (int i = 0; i < 4; ++i) {
+        (*completed)[10 + i] = (unsigned char)(newOffset >> (8 * i));
+    }
+    return BmpPalette::completed;
+}
+
 bool acceptableSize(int width, int height) {
     return width >= 1 && height >= 1 && width <= maxPictureSide && height <= maxPictureSide;
 }
@@ -96,6 +155,17 @@ bool readPictureSize(const unsigned char* data, std::size_t size, int* width, in
 }
 
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture) {
+    std::vector<unsigned char> completed;
+    switch (completeBmpPalette(data, size, &completed)) {
+    case BmpPalette::unusable:
+        return false;
+    case BmpPalette::completed:
+        data = completed.data();
+        size = completed.size();
+        break;
+    case BmpPalette::fine:
+        break;
+    }
     int width = 0, height = 0, channels = 0;
     // The header alone first: a claimed size is checked before any pixel
     // memory is asked for.

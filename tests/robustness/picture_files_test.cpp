@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,6 +74,56 @@ TEST(PictureFiles, BrokenJpegGivesTheSamePictureWhateverTheHeapHeld) {
     mallopt(M_PERTURB, 0xEE);
     bool secondDecoded = decodePicture(jpeg.data(), jpeg.size(), &second);
     mallopt(M_PERTURB, 0);
+    EXPECT_EQ(firstDecoded, secondDecoded);
+    EXPECT_EQ(first.rgba, second.rgba);
+}
+
+// An 8-bit BMP of two pixels whose palette has one entry (red): its first pixel
+// uses that entry, its second an index the palette does not have.
+std::vector<unsigned char> bmpWithOneColour(long paletteOffset) {
+    std::vector<unsigned char> bmp(54 + 4 + 4, 0);
+    bmp[0] = 'B', bmp[1] = 'M';
+    for (int i = 0; i < 4; ++i) {
+        bmp[10 + i] = (unsigned char)(paletteOffset >> (8 * i));
+    }
+    bmp[14] = 40, bmp[18] = 2, bmp[22] = 1, bmp[26] = 1, bmp[28] = 8;
+    bmp[54 + 2] = 0xFF;         // palette entry 0: blue, green, red, unused
+    bmp[58] = 0, bmp[59] = 200; // the two pixels' indices, and row padding
+    return bmp;
+}
+
+// Written over the stack where the decoder's palette table will lie.
+void scribbleOnTheStack(unsigned char value) {
+    volatile unsigned char scribble[64 * 1024];
+    for (unsigned char& byte : const_cast<unsigned char(&)[64 * 1024]>(scribble)) {
+        byte = value;
+    }
+}
+
+// Found by fuzzing: stb looks a BMP's pixels up in a palette table on its
+// stack without checking the palette has that entry, so an index beyond a
+// short palette showed whatever the stack held. Such palettes are completed
+// with black; a palette of negative length (its pixel data before it) is refused.
+TEST(PictureFiles, PixelsBeyondAShortBmpPaletteAreBlack) {
+    std::vector<unsigned char> bmp = bmpWithOneColour(58);
+    for (unsigned char garbage : {0x5A, 0xC3}) {
+        scribbleOnTheStack(garbage);
+        PaddedPicture picture;
+        ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), &picture));
+        const unsigned char red[] = {255, 0, 0, 255}, black[] = {0, 0, 0, 255};
+        EXPECT_TRUE(std::equal(red, red + 4, &picture.rgba[0]));
+        EXPECT_TRUE(std::equal(black, black + 4, &picture.rgba[4]));
+    }
+    PaddedPicture refused;
+    std::vector<unsigned char> behind = bmpWithOneColour(40);
+    EXPECT_FALSE(decodePicture(behind.data(), behind.size(), &refused));
+
+    std::vector<unsigned char> found = readFixture("bmp-short-palette.bmp");
+    PaddedPicture first, second;
+    scribbleOnTheStack(0x11);
+    bool firstDecoded = decodePicture(found.data(), found.size(), &first);
+    scribbleOnTheStack(0xEE);
+    bool secondDecoded = decodePicture(found.data(), found.size(), &second);
     EXPECT_EQ(firstDecoded, secondDecoded);
     EXPECT_EQ(first.rgba, second.rgba);
 }
