@@ -13,13 +13,29 @@
 
 namespace {
 
+std::vector<std::string> madeDirs;
+
 std::string freshDir() {
     char pattern[] = "/tmp/verlet-capture-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    if (!dir) {
+        return "/tmp";
+    }
+    madeDirs.push_back(dir);
+    return dir;
 }
 
 } // namespace
+
+void removeCaptureDirs() {
+    for (const std::string& dir : madeDirs) {
+        std::string command = "rm -rf '" + dir + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+        }
+    }
+    madeDirs.clear();
+}
 
 CaptureResult runCapture(const std::string& arguments, const std::string& settingsDir) {
     CaptureResult result;

@@ -31,3 +31,6 @@ std::vector<TracedBody> readTrace(const std::string& path, int step);
 
 // A copy of the default assets in a fresh folder, for settings variations.
 std::string copyOfAssets();
+
+// Removes every folder the runs and copies made.
+void removeCaptureDirs();

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The runs' folders go when the tests are done.
+struct CaptureFolders : ::testing::Environment {
+    void TearDown() override { removeCaptureDirs(); }
+};
+const auto* folders = ::testing::AddGlobalTestEnvironment(new CaptureFolders);
+
 // The configured 1024 x 768 client area, as the window frame model makes it:
 // the outer size is computed for a sizing frame and a menu bar, the window is
 // created with a dialog frame, so its client area comes out larger.
