@@ -7,8 +7,6 @@
 #include "physics/step.h"
 #include "physics/world.h"
 #include "render/renderer.h"
-#include "render/sprites.h"
-#include "scenes/scenes.h"
 #include "settings/settings.h"
 
 #include <SDL.h>
@@ -43,15 +41,9 @@ TEST(Pacing, FramesArriveAtAboutTheRefreshRate) {
     mainWindow = createWindow(0, "pacing", "pacing", stylePopup, 0, 0, windowWidth, windowHeight);
     ASSERT_NE(mainWindow, nullptr) << "no display: run under xvfb-run";
     showWindow(mainWindow, 1);
-    createGraphicsDevice();
-    loadBackground();
-    loadSprite(spriteTable, 1, "ball");
-    loadSprite(spriteTable, 2, "woodcircle");
-    loadSprite(spriteTable, 3, "spring");
-    loadSprite(spriteTable, 4, "stick");
+    initGame(); // graphics, background, sprites, scene 0
     world.sceneNumber = 6;
-    resetWorld();
-    buildScene();
+    restartScene();
 
     for (int i = 0; i < 10; ++i) { // settles the cadence
         stepWorld();

@@ -131,6 +131,17 @@ class RendererTest : public ::testing::Test {
     }
 };
 
+// The four vertices of a quad, exactly.
+void expectQuad(const std::vector<TexturedVertex>& quad, const TexturedVertex (&expected)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(quad[i].x, expected[i].x) << i;
+        EXPECT_EQ(quad[i].y, expected[i].y) << i;
+        EXPECT_EQ(quad[i].z, expected[i].z) << i;
+        EXPECT_EQ(quad[i].u, expected[i].u) << i;
+        EXPECT_EQ(quad[i].v, expected[i].v) << i;
+    }
+}
+
 TEST_F(RendererTest, DeviceCreationAppliesTheFixedStateInOrderThenTakesTheBackBuffer) {
     createGraphicsDevice();
 
@@ -188,13 +199,7 @@ TEST_F(RendererTest, BackgroundQuadReachesDownToHeightOverWidthOfTheTexture) {
                                             {0, 0, 1500, 0, c.bottomV},
                                             {w, h, 1500, 1, 0},
                                             {0, h, 1500, 0, 0}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(quad[i].x, expected[i].x) << i;
-            EXPECT_EQ(quad[i].y, expected[i].y) << i;
-            EXPECT_EQ(quad[i].z, expected[i].z) << i;
-            EXPECT_EQ(quad[i].u, expected[i].u) << i;
-            EXPECT_EQ(quad[i].v, expected[i].v) << i;
-        }
+        expectQuad(quad, expected);
     }
 }
 
@@ -303,13 +308,7 @@ TEST_F(RendererTest, SpriteQuadIsTheSizeOfThePictureFileOnAPaddedTexture) {
         ASSERT_EQ(quad.size(), 4u);
         const TexturedVertex expected[4] = {
             {hw, hh, 0, 1, 0}, {hw, -hh, 0, 1, 1}, {-hw, hh, 0, 0, 0}, {-hw, -hh, 0, 0, 1}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(quad[i].x, expected[i].x) << i;
-            EXPECT_EQ(quad[i].y, expected[i].y) << i;
-            EXPECT_EQ(quad[i].z, expected[i].z) << i;
-            EXPECT_EQ(quad[i].u, expected[i].u) << i;
-            EXPECT_EQ(quad[i].v, expected[i].v) << i;
-        }
+        expectQuad(quad, expected);
     }
 }
 
