@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/world.h"
 #include "scenes/scenes.h"

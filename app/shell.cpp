@@ -4,7 +4,8 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/step.h"
 #include "platform/clock.h"
 #include "render/renderer.h"
@@ -13,15 +14,10 @@
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 
-#include <cstdarg>
 #include <cstdio>
 
-WindowHandle mainWindow;
 int appActive;
-int errorFlag;
-char errorText[errorTextSize];
 std::uint32_t startTime;
-SoundBank* soundBank;
 
 namespace {
 
@@ -58,6 +54,7 @@ int runProgram(int showCommand) {
 }
 
 int gameMain(int showCommand) {
+    setFatalErrorHandler(endWithFatalError);
     loadSettingsFile();
     readWindowSettings();
     if (const char* message = checkWindowSize()) {
@@ -80,10 +77,10 @@ int gameMain(int showCommand) {
 void initGame() {
     createGraphicsDevice();
     loadBackground();
-    loadSprite(spriteTable, 1, "ball");
-    loadSprite(spriteTable, 2, "woodcircle");
-    loadSprite(spriteTable, 3, "spring");
-    loadSprite(spriteTable, 4, "stick");
+    loadSprite(spriteTable, ballKind, "ball");
+    loadSprite(spriteTable, woodCircleKind, "woodcircle");
+    loadSprite(spriteTable, springKind, "spring");
+    loadSprite(spriteTable, stickKind, "stick");
     restartScene();
 }
 
@@ -118,16 +115,11 @@ void shutdownGame() {
     postQuitMessage(0);
 }
 
-void fatalError(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(errorText, errorTextSize, format, arguments);
-    va_end(arguments);
-    errorFlag = 1;
+void endWithFatalError(const char* text) {
     if (mainWindow) {
         destroyWindow(mainWindow); // its shutdown shows the box
     } else {
-        showErrorBox(errorText);
+        showErrorBox(text);
     }
     exitProcess(1);
 }

@@ -1,6 +1,6 @@
 #include "bench/bench_scene.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
 #include "scenes/scenes.h"
 

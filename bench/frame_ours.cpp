@@ -2,9 +2,9 @@
 #include "bench/frame_variants.h"
 
 #include "app/shell.h"
-#include "app/shell_values.h"
-#include "platform/graphics_control.h"
-#include "platform/window_control.h"
+#include "base/shell_values.h"
+#include "platform/graphics_hooks.h"
+#include "platform/window_sdl.h"
 #include "render/renderer.h"
 #include "render/sprites.h"
 

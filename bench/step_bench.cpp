@@ -2,7 +2,7 @@
 #include "bench/bench_scene.h"
 #include "bench/box2d_mirror.h"
 
-#include "physics/sound_request.h"
+#include "physics/hit_sound.h"
 #include "physics/step.h"
 #include "physics/world.h"
 #include "scenes/scenes.h"

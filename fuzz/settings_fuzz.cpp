@@ -2,7 +2,7 @@
 // as start-up runs them. It also checks the nesting scan against TinyXML
 // itself: the scan must never count less than the depth TinyXML builds.
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "fuzz/fuzz_files.h"
 #include "settings/settings.h"
 #include "settings/xml_depth.h"

@@ -1,7 +1,7 @@
 #include "physics/step.h"
 
-#include "app/shell_values.h"
-#include "physics/sound_request.h"
+#include "base/shell_values.h"
+#include "physics/hit_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +15,17 @@ constexpr float hardSpeed = 2.0f;
 constexpr float tolerance = 0.5f;
 constexpr int constraintPasses = 2;
 constexpr float visualScalePerPixel = 1.0f / 256.0f;
-constexpr int stickKind = 4;
 
 // Row 0 for wood circles, 1 for balls, 2 for anything in the figure scene;
 // -1 asks for nothing.
 int soundRowFor(const Body* body) {
-    if (world.sceneNumber == 7) {
+    if (world.sceneNumber == figureScene) {
         return 2;
     }
-    if (body->kind == 1) {
+    if (body->kind == ballKind) {
         return 1;
     }
-    if (body->kind == 2) {
+    if (body->kind == woodCircleKind) {
         return 0;
     }
     return -1;

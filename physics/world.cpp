@@ -84,9 +84,9 @@ Constraint* connectBodies(ConstraintList* list, Body* bodyA, Body* bodyB, Body* 
 
 BodyKinds kindsForStiffness(float stiffness) {
     if (stiffness > 0.49f) {
-        return {2, 4}; // wood circle joined by sticks
+        return {woodCircleKind, stickKind};
     }
-    return {1, 3}; // ball joined by springs
+    return {ballKind, springKind};
 }
 
 BodyGroup* createGroup(BodyList* bodyList, ConstraintList* constraintList) {

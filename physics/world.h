@@ -2,10 +2,21 @@
 // own them, the groups a scene builder fills, and the one World.
 #pragma once
 
+// A Body's kind is the sprite slot it is drawn with.
+constexpr int noPictureKind = 0; // draws nothing
+constexpr int ballKind = 1;
+constexpr int woodCircleKind = 2;
+constexpr int springKind = 3;
+constexpr int stickKind = 4;
+
+// Scenes 0 to 6 show a stiff and a soft copy; the last shows the figure alone.
+constexpr int sceneCount = 8;
+constexpr int figureScene = 7;
+
 // A simulated point, or the picture of a constraint: both are drawn as sprites
 // from the same list, so both are Bodies.
 struct Body {
-    int kind = 0; // sprite slot: 1 ball, 2 woodcircle, 3 spring, 4 stick; 0 draws nothing
+    int kind = noPictureKind;
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float prevX = 0.0f, prevY = 0.0f, prevZ = 0.0f; // velocity = position - previous position
     float radius = 32.0f;
@@ -52,7 +63,7 @@ struct World {
     ConstraintList* constraintList;
     BodyGroup* groupA; // the stiff copy, or the figure in scene 7
     BodyGroup* groupB; // the soft copy; none in scene 7
-    int sceneNumber;   // 0 to 7
+    int sceneNumber;   // 0 to sceneCount - 1
 };
 
 // Zero until the program's static set-up (or a tool) runs resetWorld.

@@ -1,5 +1,5 @@
+#include "platform/clock_manual.h"
 #include "platform/clock.h"
-#include "platform/clock_control.h"
 
 namespace {
 std::uint32_t manualTime = 0;

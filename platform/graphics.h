@@ -3,6 +3,17 @@
 // from picture files, scenes and presentation, and the lost-device protocol.
 // Backends: graphics_gl.cpp (the program, OpenGL) and graphics_recording.cpp
 // (tests: records every call and can simulate failures).
+//
+// What a backend defines: the five opaque records below, every function of
+// this header, and those of graphics_hooks.h. What the program relies on:
+// - The back buffer keeps what was drawn into it from frame to frame; nothing
+//   clears it.
+// - Draws cover in the order they are made; with alpha blending on, a pixel
+//   becomes picture × alpha + what lay below × (1 − alpha).
+// - present waits for the display's next refresh: it is the frame's only
+//   pacing.
+// - A device that reports itself lost draws nothing until resetDevice
+//   succeeds; every other failure is reported by the call's result.
 #pragma once
 
 #include "platform/matrix.h"

@@ -1,9 +1,9 @@
 // The OpenGL graphics backend: a 3.3 core context on the SDL window, small
 // shader pairs in place of the fixed pipeline, and a back buffer that keeps
 // its contents between frames.
-#include "platform/graphics_control.h"
 #include "platform/graphics_gl_device.h"
-#include "platform/window_control.h"
+#include "platform/graphics_hooks.h"
+#include "platform/window_sdl.h"
 
 #include <cstring>
 

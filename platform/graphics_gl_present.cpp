@@ -1,8 +1,8 @@
 // The back buffer and its presentation: the window's own colour buffer where
 // it keeps its contents, else an offscreen framebuffer copied to the window;
 // and the pacing that keeps frames to the display's refresh rate.
-#include "platform/graphics_control.h"
 #include "platform/graphics_gl_device.h"
+#include "platform/graphics_hooks.h"
 
 #include <epoxy/egl.h>
 

@@ -2,7 +2,7 @@
 // order they were made, for tests of the render code.
 #include "platform/graphics_recording.h"
 
-#include "platform/graphics_control.h"
+#include "platform/graphics_hooks.h"
 #include "platform/picture.h"
 
 #include <cstdio>

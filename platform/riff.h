@@ -1,6 +1,9 @@
 // Walking RIFF files: chunks of an 8-byte header (a four-character id, then a
 // 32-bit little-endian size) and their data, padded to an even length. RIFF
 // and LIST chunks begin their data with a four-character form type.
+//
+// One backend, riff.cpp, over the C library's files; every call reports
+// failure (a short file, a chunk that is not there) in its result.
 #pragma once
 
 #include <cstdint>

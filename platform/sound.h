@@ -1,6 +1,15 @@
 // The sound service: one output device, static buffers of PCM samples, and
 // copies of a buffer that share its samples but play as separate voices.
 // Backends: sound_openal.cpp (the program) and sound_recording.cpp (tests).
+//
+// What a backend defines: struct SoundDevice and struct SoundBuffer, and every
+// function of this header. What the program relies on:
+// - Every call reports failure rather than ending the program; without an
+//   output device openSoundDevice fails and the program runs silently.
+// - Duplicates share their original's samples and play as voices of their
+//   own, so that copies of one sound can overlap.
+// - Playing mixes on its own: soundBufferStatus is the only question the
+//   program asks while a sound plays.
 #pragma once
 
 #include "platform/window.h"

@@ -1,7 +1,7 @@
 // The sound service over OpenAL Soft. A buffer's samples live in one AL
 // buffer shared by all its copies; every copy is an AL source of its own.
 #include "platform/sound.h"
-#include "platform/sound_control.h"
+#include "platform/sound_loopback.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,5 +1,5 @@
-# The window service and the millisecond clock, each with a real backend for
-# the program and a scripted or manual one for tests and tools.
+# The window service, with a real backend for the program and a scripted one
+# for tests and tools.
 include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 
 # What every window backend shares: the frame model and the class registry.
@@ -15,8 +15,3 @@ target_link_libraries(platform_window_sdl PUBLIC platform_window_common PkgConfi
 
 add_library(platform_window_scripted STATIC ${CMAKE_CURRENT_LIST_DIR}/window_scripted.cpp)
 target_link_libraries(platform_window_scripted PUBLIC platform_window_common)
-
-add_library(platform_clock_sdl STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_sdl.cpp)
-target_link_libraries(platform_clock_sdl PUBLIC PkgConfig::SDL2)
-
-add_library(platform_clock_manual STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_manual.cpp)

@@ -1,6 +1,22 @@
 // The window service: one top-level window, its message queue and window
 // procedure, the cursor, the modal error box and the end of the process.
 // Backends: window_sdl.cpp (the program) and window_scripted.cpp (tests).
+//
+// What a backend defines: struct PlatformWindow, every function below except
+// adjustWindowRect, registerWindowClass and loadApplicationIcon (window_frame.cpp,
+// window_classes.cpp and icon/window_icon.cpp serve every backend), and the
+// hooks of window_hooks.h.
+// What the program relies on:
+// - createWindow sends the procedure nothing before it returns but what the
+//   window system itself would (activation may arrive inside it).
+// - The queue holds messageActivateApp (wParam 1 when the application becomes
+//   active, 0 when it stops being), messageKeyDown with the key codes below
+//   (also for auto-repeat), messageSysKeyDown for keys held with Alt,
+//   messageClose from the close box, and the quit message of postQuitMessage.
+// - destroyWindow sends messageDestroy to the procedure before it returns.
+// - waitMessage blocks, using no processor time, until a message is waiting.
+// - exitProcess ends the process at once with that code; no exit-list
+//   handler runs.
 #pragma once
 
 #include <cstdint>
@@ -88,8 +104,8 @@ int screenHeight();
 // The client area's size, as the window system made it.
 void clientSize(WindowHandle window, int* width, int* height);
 
-bool peekMessage(Message* message);  // is one waiting? (does not remove it)
-int getMessage(Message* message);    // 0 on the quit message
+bool peekMessage(Message* message); // is one waiting? (does not remove it)
+int getMessage(Message* message);   // 0 on the quit message
 void translateMessage(const Message* message);
 MessageResult dispatchMessage(const Message* message);
 void waitMessage(); // blocks until a message arrives

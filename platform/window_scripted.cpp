@@ -4,8 +4,8 @@
 #include "platform/window_scripted.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
-#include "platform/window_control.h"
 #include "platform/window_frame.h"
+#include "platform/window_hooks.h"
 #include "platform/window_keys.h"
 
 #include <deque>
@@ -96,10 +96,6 @@ bool scriptedWaiting() {
     return scripted.waiting;
 }
 
-SDL_Window* sdlWindowOf(WindowHandle) {
-    return nullptr;
-}
-void useOffscreenVideo() {}
 void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
     scripted.queue.push_back({window, message, wParam, lParam});
 }

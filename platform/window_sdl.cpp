@@ -1,11 +1,12 @@
 // The window service over SDL2: one SDL window per created window, SDL's
 // events turned into this layer's messages, and SDL's simple message box.
 
+#include "platform/window_sdl.h"
 #include "platform/icon/window_icon.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
-#include "platform/window_control.h"
 #include "platform/window_frame.h"
+#include "platform/window_hooks.h"
 #include "platform/window_keys.h"
 
 #include <SDL2/SDL.h>

@@ -1,8 +1,8 @@
 // The background picture on a quad that fills the window behind everything.
 #include "render/renderer.h"
 
-#include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "settings/settings.h"
 
 #include <cstring>

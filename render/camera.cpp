@@ -2,7 +2,7 @@
 // origin at the bottom-left corner, y up, z away from the viewer.
 #include "render/renderer.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 
 namespace {
 

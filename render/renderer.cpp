@@ -2,7 +2,8 @@
 // reset and the release of everything at shutdown.
 #include "render/renderer.h"
 
-#include "app/shell.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "render/sprites.h"
 
 Renderer renderer;

@@ -1,7 +1,7 @@
 // The sprite table and the loading of the sprite pictures named in the settings.
 #include "render/sprites.h"
 
-#include "app/shell.h"
+#include "base/fatal_error.h"
 #include "settings/settings.h"
 
 #include <cstdio>

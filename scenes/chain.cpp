@@ -1,6 +1,6 @@
 #include "scenes/scenes.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "scenes/group_tables.h"
 
 #include <cmath>

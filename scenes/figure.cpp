@@ -1,14 +1,12 @@
 #include "scenes/scenes.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "scenes/group_tables.h"
 
 namespace {
 
 constexpr int bodyCount = 14;
 constexpr int slotCount = 29;
-constexpr int woodKind = 2;
-constexpr int stickKind = 4;
 constexpr float sceneZ = 500.0f;
 constexpr float headScale = 1.3f;
 constexpr int head = 0;
@@ -84,7 +82,8 @@ void buildFigure(BodyGroup* group) {
                 placeBody(list, stickKind, startX(rightHand), startY(rightHand), sceneZ);
             continue;
         }
-        group->bodies[entry] = placeBody(list, woodKind, startX(entry), startY(entry), sceneZ);
+        group->bodies[entry] =
+            placeBody(list, woodCircleKind, startX(entry), startY(entry), sceneZ);
         if (entry == head) {
             enlargeHead(group->bodies[entry]);
         }

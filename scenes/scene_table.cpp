@@ -9,7 +9,6 @@ constexpr float stiff = 0.5f;
 constexpr float softChain = 0.01f;
 constexpr float softShape = 0.02f;
 constexpr float softWheel = 0.1f;
-constexpr int figureScene = 7;
 
 BodyGroup* freshGroup(BodyGroup* old) {
     if (old != nullptr) {

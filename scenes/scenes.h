@@ -3,8 +3,6 @@
 
 #include "physics/world.h"
 
-constexpr int sceneCount = 8;
-
 // Builds world.sceneNumber into the World's (fresh) lists; a number outside
 // 0 to 7 leaves both groups empty.
 void buildScene();

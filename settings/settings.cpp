@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "settings/xml_depth.h"
 
 #include <tinyxml.h>
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-const TiXmlElement* settingsRoot = nullptr;
 
 namespace {
 

@@ -4,13 +4,12 @@
 // integers are read the way "%d" reads them, texts go into fixed buffers.
 #pragma once
 
+#include "base/shell_values.h" // settingsRoot, and the window values the readers fill
+
 class TiXmlDocument;
 class TiXmlElement;
 
 constexpr const char* settingsFileName = "gamesettings.xml";
-
-// The <settings> element of the loaded document; null until found.
-extern const TiXmlElement* settingsRoot;
 
 // Loads the document and finds its top-level <settings>. On failure it returns
 // the fatal message to show, already formatted, and leaves settingsRoot null.

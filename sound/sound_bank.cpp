@@ -1,11 +1,13 @@
 #include "sound/sound_bank.h"
 
-#include "app/shell.h"
+#include "base/shell_values.h"
 #include "platform/sound.h"
 #include "settings/settings.h"
 #include "sound/wav_reader.h"
 
 #include <cstring>
+
+SoundBank* soundBank;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // most once per frame.
 #pragma once
 
-#include "physics/sound_request.h" // playSound(row)
+#include "physics/hit_sound.h" // playSound(row)
 
 #include <cstdint>
 
@@ -27,6 +27,10 @@ struct SoundBank {
 // Copies per row are kept within these bounds: below 1 counts as 1, and a row
 // never asks for more voices than a device gives.
 constexpr int maxCopiesPerRow = 256;
+
+// The one bank; null until the shell creates it at start-up and after it is
+// deleted at shutdown.
+extern SoundBank* soundBank;
 
 SoundBank* createSoundBank(); // stored by the shell in soundBank
 void readSoundFormat();

@@ -11,9 +11,6 @@ add_executable(verlet-assetgen
 set_target_properties(verlet-assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 if(VERLET_TESTS)
-    # tools/ is added before the top level enables testing, so enable it here
-    # too, or this directory's test would be dropped.
-    enable_testing()
     add_test(NAME assetgen.reproduces_committed_assets
              COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:verlet-assetgen>
                      -DSCRATCH=${PROJECT_BINARY_DIR}/assetgen-check

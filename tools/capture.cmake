@@ -1,15 +1,10 @@
 # verlet-capture: the program with its real renderer and sound bank, run on
 # SDL's offscreen video, OpenAL Soft's loopback mix and a manual clock.
-if(TARGET verlet_app AND TARGET verlet_render AND TARGET verlet_sound
-   AND TARGET platform_graphics_gl AND TARGET platform_sound_openal)
-    add_executable(verlet-capture
-        ${CMAKE_CURRENT_LIST_DIR}/capture/capture_main.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/capture/capture_options.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/capture/capture_outputs.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/common/body_csv.cpp)
-    target_link_libraries(verlet-capture PRIVATE
-        verlet_app verlet_render verlet_sound verlet_core
-        platform_window_sdl platform_clock_manual platform_graphics_gl
-        platform_sound_openal platform_riff)
-    set_target_properties(verlet-capture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-endif()
+add_executable(verlet-capture
+    ${CMAKE_CURRENT_LIST_DIR}/capture/capture_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/capture/capture_options.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/capture/capture_outputs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/common/body_csv.cpp)
+verlet_link_program(verlet-capture
+    platform_window_sdl platform_clock_manual platform_graphics_gl platform_sound_openal)
+set_target_properties(verlet-capture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

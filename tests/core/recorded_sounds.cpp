@@ -1,6 +1,6 @@
 #include "tests/core/recorded_sounds.h"
 
-#include "physics/sound_request.h"
+#include "physics/hit_sound.h"
 
 std::vector<int> recordedSounds;
 

@@ -1,6 +1,6 @@
 #include "scenes/scenes.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
 

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,6 +1,6 @@
 #include "physics/step.h"
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "tests/core/recorded_sounds.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "scenes/scenes.h"

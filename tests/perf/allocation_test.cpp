@@ -1,12 +1,12 @@
 // After the first frame of a scene, frames allocate nothing: 1,000 frames of
 // every scene, with kicks, on the recording graphics and sound layers.
+#include "tests/harness/program_run.h"
 #include "tests/perf/allocation_counter.h"
-#include "tests/perf/program_run.h"
 
 #include "app/shell.h"
 #include "physics/impulses.h"
 #include "physics/world.h"
-#include "platform/clock_control.h"
+#include "platform/clock_manual.h"
 #include "platform/graphics_recording.h"
 #include "platform/sound_recording.h"
 #include "platform/window_scripted.h"
@@ -58,7 +58,7 @@ TEST(NoAllocationPerFrame, ThousandFramesOfEverySceneWithKicks) {
     setManualClock(clock);
 
     SceneCount counts[sceneCount];
-    const int code = runProgram([&] {
+    const int code = runGameMain([&] {
         for (int scene = 0; scene < sceneCount; ++scene) {
             world.sceneNumber = scene;
             restartScene(); // a restart allocates the new scene: not counted

@@ -1,11 +1,12 @@
 // While the application is inactive the loop blocks in waitMessage: no frame
 // runs and the process uses next to no processor time.
-#include "tests/perf/program_run.h"
+#include "tests/harness/program_run.h"
 
 #include "app/shell.h"
+#include "base/shell_values.h"
 #include "platform/graphics_recording.h"
 #include "platform/sound_recording.h"
-#include "platform/window_control.h"
+#include "platform/window_hooks.h"
 #include "platform/window_scripted.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(InactiveMeansIdle, NoFrameAndNoProcessorTimeForASecond) {
     int presentsAtStart = 0, presentsDuring = 0;
     int busyPeeks = 0, waitsAtStart = 0, waits = 0;
 
-    const int code = runProgram([&] {
+    const int code = runGameMain([&] {
         if (!deactivated) {
             deactivated = true;
             postMessage(mainWindow, messageActivateApp, 0, 0);

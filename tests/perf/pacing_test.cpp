@@ -1,9 +1,9 @@
 // On a display without a retrace wait (Xvfb) the OpenGL layer waits out the
 // refresh period itself: frames arrive at about the display's refresh rate.
-#include "tests/perf/program_run.h"
+#include "tests/harness/program_run.h"
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/step.h"
 #include "physics/world.h"
 #include "render/renderer.h"

@@ -4,11 +4,11 @@
 #include "render_doubles.h"
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
 
-#include "platform/graphics_control.h"
-#include "platform/window_control.h"
+#include "platform/graphics_hooks.h"
+#include "platform/window_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -61,8 +61,8 @@ std::string writePicture(const std::string& name, int width, int height,
         }
     }
     // Per process: ctest runs the tests of this file side by side.
-    std::string path = ::testing::TempDir() + "gl_render_" + std::to_string(getpid()) + "_" +
-                       name + ".png";
+    std::string path =
+        ::testing::TempDir() + "gl_render_" + std::to_string(getpid()) + "_" + name + ".png";
     EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0);
     return path;
 }

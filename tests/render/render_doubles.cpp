@@ -1,10 +1,9 @@
 #include "render_doubles.h"
 
-#include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -12,27 +11,21 @@ FatalSnapshot lastFatal;
 ScriptedSettings scriptedSettings;
 int cursorShows = 0;
 
-WindowHandle mainWindow = nullptr;
-int windowWidth = 0;
-int windowHeight = 0;
-World world;
-
 namespace {
-BodyList testBodyList;
-}
 
-void fatalError(const char* format, ...) {
-    char text[errorTextSize];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
+BodyList testBodyList;
+
+// Notes the report and hands control back to the test instead of ending the
+// process.
+void recordFatalError(const char* text) {
     ++lastFatal.reports;
     lastFatal.message = text;
     lastFatal.deviceHeld = renderer.device != nullptr;
     lastFatal.backBufferHeld = renderer.backBuffer != nullptr;
     throw FatalReport(text);
 }
+
+} // namespace
 
 void showCursor(bool show) {
     if (show) {
@@ -72,6 +65,8 @@ void resetRenderState(int width, int height) {
     windowWidth = width;
     windowHeight = height;
     lastFatal = FatalSnapshot{};
+    errorFlag = 0;
+    setFatalErrorHandler(recordFatalError);
     scriptedSettings = ScriptedSettings{};
     cursorShows = 0;
 }

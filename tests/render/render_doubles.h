@@ -1,5 +1,7 @@
-// Test doubles of what the renderer takes from the shell, the settings readers
-// and the world, so that render tests link neither app/ nor the core.
+// What the render tests put around the renderer: a fatal-error handler that
+// records the report and throws, and doubles of the two picture lookups of the
+// settings readers, which answer what a test scripts instead of reading a
+// document (they take the place of settings/picture_settings.cpp at link time).
 #pragma once
 
 #include "render/renderer.h"
@@ -10,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-// fatalError throws this instead of ending the process. It also notes which
+// The handler throws this instead of ending the process. It also notes which
 // references the renderer still held when the report was made, since the
 // real report's teardown releases every one that is not null.
 struct FatalReport : std::runtime_error {
@@ -35,5 +37,6 @@ extern ScriptedSettings scriptedSettings;
 extern int cursorShows; // showCursor(true) calls
 
 // Empties the renderer, the sprite table (freeing its records), the body list
-// and the doubles' records, and sets the configured window size.
+// and the doubles' records, sets the configured window size and installs the
+// recording fatal-error handler.
 void resetRenderState(int width, int height);

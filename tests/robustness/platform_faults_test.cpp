@@ -3,12 +3,13 @@
 // graphics and sound backends script the faults, the scripted window layer
 // drives the frames. Every fault leaves the program running to a normal end.
 
-#include "app/shell.h"
-#include "platform/clock_control.h"
+#include "base/shell_values.h"
+#include "platform/clock_manual.h"
 #include "platform/graphics_recording.h"
 #include "platform/sound_recording.h"
-#include "platform/window_control.h"
+#include "platform/window_hooks.h"
 #include "platform/window_scripted.h"
+#include "tests/harness/program_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -110,7 +111,6 @@ class ProgramUnderFaults : public ::testing::Test {
             addRecordedPicture(picture, 64, 64);
         }
         setManualClock(0);
-        setIdleHook(onIdle);
         beforeFrame.clear();
         framesLetRun = 0;
         activated = false;
@@ -125,9 +125,7 @@ class ProgramUnderFaults : public ::testing::Test {
     int runFrames(int frames) {
         framesWanted = frames;
         try {
-            return runProgram(1);
-        } catch (const ScriptedExit& exit) {
-            return exit.code;
+            return runGameMain(onIdle);
         } catch (const ScriptedStall&) {
             ADD_FAILURE() << "the program waited for a message that never came";
             return -1;

@@ -5,7 +5,7 @@
 //   verlet-soak [--steps N]   steps per scene and window in each of four passes
 //                             (default 100000)
 
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "physics/world.h"

@@ -1,9 +1,9 @@
 // The message loop, the frame and the four keys, on the real simulation.
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/clock_control.h"
+#include "platform/clock_manual.h"
 #include "platform/window_scripted.h"
 #include "tests/shell/shell_run.h"
 #include "tests/shell/subsystem_stubs.h"

@@ -4,10 +4,12 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/window_control.h"
+#include "platform/window_hooks.h"
 #include "platform/window_keys.h"
+#include "platform/window_sdl.h"
 #include "settings/settings.h"
 #include "tests/shell/subsystem_stubs.h"
 

@@ -1,12 +1,15 @@
 #include "tests/shell/shell_run.h"
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/clock_control.h"
-#include "platform/window_control.h"
+#include "platform/clock_manual.h"
+#include "platform/window_hooks.h"
 #include "platform/window_scripted.h"
 #include "settings/settings.h"
+#include "sound/sound_bank.h"
+#include "tests/harness/program_run.h"
 #include "tests/shell/subsystem_stubs.h"
 
 #include <cstdio>
@@ -115,6 +118,7 @@ void ShellRun::SetUp() {
     appActive = 0;
     errorFlag = 0;
     errorText[0] = '\0';
+    setFatalErrorHandler(endWithFatalError); // as gameMain does first, for direct calls
     startTime = 0;
     soundBank = nullptr;
     windowTitle[0] = '\0';
@@ -126,7 +130,6 @@ void ShellRun::SetUp() {
 }
 
 void ShellRun::TearDown() {
-    setIdleHook(nullptr);
     script.clear();
     removeSettings();
     if (chdir(previousFolder.c_str()) == 0) {
@@ -144,17 +147,13 @@ void ShellRun::removeSettings() {
 
 int ShellRun::run(std::vector<Step> steps) {
     script.assign(steps.begin(), steps.end());
-    setIdleHook(onIdle);
     int code = -1;
     try {
-        code = gameMain(1);
-    } catch (const ScriptedExit& exit) {
-        code = exit.code;
+        code = runGameMain(onIdle);
     } catch (const ScriptedStall&) {
         ADD_FAILURE() << "the program waits for a message the script never posts";
     }
     EXPECT_TRUE(script.empty()) << script.size() << " steps of the script were never reached";
-    setIdleHook(nullptr);
     return code;
 }
 

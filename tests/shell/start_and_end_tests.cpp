@@ -1,10 +1,12 @@
 // Start-up order, the ways the program ends, and the fatal errors.
 
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
 #include "platform/window_scripted.h"
 #include "settings/settings.h"
+#include "sound/sound_bank.h"
 #include "tests/shell/shell_run.h"
 #include "tests/shell/subsystem_stubs.h"
 

@@ -1,7 +1,7 @@
 #include "tests/shell/subsystem_stubs.h"
 
-#include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/fatal_error.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
 #include "render/renderer.h"
 #include "render/sprites.h"
@@ -47,6 +47,7 @@ void releaseGraphics() {
     note("releaseGraphics");
 }
 
+SoundBank* soundBank;
 SoundBank* createSoundBank() {
     note("createSoundBank");
     stubs.bodiesWhenSoundBankMade = world.bodyList ? world.bodyList->count : -1;

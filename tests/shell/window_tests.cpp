@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "platform/icon/window_icon.h"
 #include "platform/window_frame.h"
 #include "platform/window_scripted.h"

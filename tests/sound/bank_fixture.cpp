@@ -1,6 +1,6 @@
 #include "tests/sound/bank_fixture.h"
 
-#include "app/shell.h"
+#include "base/shell_values.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 

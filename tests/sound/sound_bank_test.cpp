@@ -1,6 +1,6 @@
 #include "sound/sound_bank.h"
 
-#include "app/shell.h"
+#include "base/shell_values.h"
 #include "platform/sound_recording.h"
 #include "tests/sound/bank_fixture.h"
 

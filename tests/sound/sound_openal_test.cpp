@@ -1,9 +1,9 @@
 // The OpenAL backend for real, mixed into memory by OpenAL Soft's loopback
 // device, and the sound bank on top of it.
 #include "platform/sound.h"
-#include "platform/sound_control.h"
+#include "platform/sound_loopback.h"
 
-#include "app/shell.h"
+#include "base/shell_values.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/sound/bank_fixture.h"

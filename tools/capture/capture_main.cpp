@@ -5,11 +5,13 @@
 // sound and the trace of every frame when the frame is presented.
 
 #include "app/shell.h"
+#include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/clock_control.h"
-#include "platform/graphics_control.h"
-#include "platform/sound_control.h"
-#include "platform/window_control.h"
+#include "platform/clock_manual.h"
+#include "platform/graphics_hooks.h"
+#include "platform/sound_loopback.h"
+#include "platform/window_hooks.h"
+#include "platform/window_sdl.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/common/body_csv.h"

@@ -1,6 +1,6 @@
 // verlet-trace: runs the simulation without window, pictures or sound and
 // prints it as CSV, one block per step.
-#include "app/shell_values.h"
+#include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "scenes/scenes.h"

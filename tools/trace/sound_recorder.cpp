@@ -1,6 +1,6 @@
 #include "tools/trace/sound_recorder.h"
 
-#include "physics/sound_request.h"
+#include "physics/hit_sound.h"
 
 std::vector<int> soundRequests;
 

@@ -13,13 +13,14 @@
 
 namespace {
 
-struct TablesBeforeSettings {
-    TablesBeforeSettings() {
+// One object runs both steps, so that nothing can come between them.
+struct SpriteTableThenWorld {
+    SpriteTableThenWorld() {
         setUpSpriteTable();
         resetWorld();
     }
 };
-TablesBeforeSettings tablesBeforeSettings;
+SpriteTableThenWorld spriteTableThenWorld;
 
 } // namespace
 
