@@ -1,6 +1,6 @@
 # Run with cmake -P: writes OUTPUT, a C++ file holding the bytes of
-# ICON_DIR/icon-<size>.png for every size in SIZES (a ;-list). Missing files
-# are left out, so a tree without icons still builds a program without one.
+# ICON_DIR/icon-<size>.png for every size in SIZES (a ;-list); icon.cmake has
+# already made sure that each of them exists.
 set(body "")
 set(table "")
 set(count 0)
