@@ -7,6 +7,7 @@ add_library(platform_picture STATIC ${CMAKE_CURRENT_LIST_DIR}/picture.cpp)
 
 add_library(platform_graphics_gl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_state.cpp

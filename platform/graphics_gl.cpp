@@ -1,32 +1,14 @@
-// The OpenGL graphics backend: a 3.3 core context on the SDL window, small
-// shader pairs in place of the fixed pipeline, and a back buffer that keeps
-// its contents between frames.
+// The OpenGL graphics backend: a GL context on the window
+// (graphics_gl_api.h), small shader pairs in place of the fixed pipeline, and
+// a back buffer that keeps its contents between frames.
 #include "platform/graphics_gl_device.h"
 #include "platform/graphics_hooks.h"
-#include "platform/window_sdl.h"
 
 #include <cstring>
 
 GraphicsDevice* liveDevice = nullptr;
 
 namespace {
-
-SDL_GLContext createContext(SDL_Window* window) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-        // Some drivers give 3.3 only as a compatibility context.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        context = SDL_GL_CreateContext(window);
-    }
-    if (context && epoxy_gl_version() < 33) {
-        SDL_GL_DeleteContext(context);
-        context = nullptr;
-    }
-    return context;
-}
 
 void backBufferDimensions(WindowHandle window, const PresentParameters& parameters, int* width,
                           int* height) {
@@ -38,12 +20,12 @@ void backBufferDimensions(WindowHandle window, const PresentParameters& paramete
 
 void destroyDevice(GraphicsDevice* device) {
     if (device->context) {
-        SDL_GL_MakeCurrent(device->window, device->context);
+        makeContextCurrent(device);
         deleteShaderCache(&device->shaders);
         glDeleteSamplers(1, &device->sampler);
         glDeleteVertexArrays(1, &device->vertexArray);
         deleteBackBuffer(device);
-        SDL_GL_DeleteContext(device->context);
+        deleteContext(device);
     }
     if (liveDevice == device) {
         liveDevice = nullptr;
@@ -57,25 +39,9 @@ bool ownsContext(GraphicsDevice* device) {
 
 } // namespace
 
-GraphicsSystem* createGraphicsSystem() {
-    bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return nullptr;
-    }
-    return new GraphicsSystem{startVideo};
-}
-
-void releaseGraphicsSystem(GraphicsSystem* system) {
-    if (system->startedVideo) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    delete system;
-}
-
 bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters& parameters,
                   GraphicsDevice** result) {
-    SDL_Window* sdlWindow = window ? sdlWindowOf(window) : nullptr;
-    if (!sdlWindow || parameters.depthBuffer) {
+    if (!window || parameters.depthBuffer) {
         return false;
     }
     int width = 0, height = 0;
@@ -85,9 +51,7 @@ bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters&
     }
     auto* device = new GraphicsDevice{};
     device->handle = window;
-    device->window = sdlWindow;
-    device->context = createContext(sdlWindow);
-    if (!device->context) {
+    if (!createContext(device)) {
         destroyDevice(device);
         return false;
     }

@@ -4,8 +4,7 @@
 
 #include "platform/graphics.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/graphics_gl_api.h"
 
 #include <cstdint>
 #include <vector>
@@ -64,8 +63,8 @@ struct SentState {
 
 struct GraphicsDevice {
     WindowHandle handle;
-    SDL_Window* window;
-    SDL_GLContext context;
+    GlWindow window;
+    GlContext context;
     // The back buffer, which nothing clears, so what a frame leaves stays
     // under the next one: the window's own colour buffer where the window
     // keeps it between presents (framebuffer 0), else an offscreen
@@ -106,6 +105,14 @@ struct Texture {
     GLuint name;
     int levels; // of the mipmap chain; with one the mip filter plays no part
 };
+
+// The context on the device's window (device->handle): made current by
+// createContext, which fills window and context, or false. The window
+// system's part of the backend: graphics_gl_context_sdl.cpp on the desktop,
+// graphics_gl_context_web.cpp in the browser.
+bool createContext(GraphicsDevice* device);
+void makeContextCurrent(GraphicsDevice* device);
+void deleteContext(GraphicsDevice* device);
 
 // The device whose context is current, or null; resources of any other device
 // are freed without GL calls.

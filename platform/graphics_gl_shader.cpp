@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexSource = R"(#version 330 core
+const char* const vertexSource = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 textureCoordinate;
 uniform mat4 transform;
@@ -78,8 +78,7 @@ std::string fragmentSourceOf(unsigned combination) {
     bool textured = combination % 2 != 0;
     Operation colour = operationAt(combination / 2 / 12);
     Operation alpha = operationAt(combination / 2 % 12);
-    std::string source = "#version 330 core\n"
-                         "in vec2 uv;\n"
+    std::string source = "in vec2 uv;\n"
                          "uniform sampler2D picture;\n"
                          "uniform vec4 litColour;\n"
                          "out vec4 colour;\n"
@@ -92,9 +91,11 @@ std::string fragmentSourceOf(unsigned combination) {
     return source;
 }
 
+// The version lines (graphics_gl_api.h) come first, then the shader itself.
 GLuint compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[2] = {shaderVersionLines, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
