@@ -75,6 +75,10 @@ EM_JS(void, setCanvasShown, (bool shown), {
     }
 });
 
+EM_JS(bool, canvasHasFocus, (), {
+    return document.activeElement === document.querySelector("#canvas");
+});
+
 EM_JS(void, setCanvasCursor, (bool shown), {
     var canvas = document.querySelector("#canvas");
     if (canvas) {
@@ -178,6 +182,11 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
     emscripten_set_window_title(title ? title : "");
     liveWindow = window;
     listen(true);
+    // Clicked while the page was loading: the focus came before the window,
+    // which gets it as a new window given the focus would.
+    if (canvasHasFocus()) {
+        post(window, messageActivateApp, 1, 0);
+    }
     return window;
 }
 

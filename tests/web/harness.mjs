@@ -45,8 +45,8 @@ export async function startBrowser() {
         executablePath: process.env.VERLET_CHROMIUM || "/usr/bin/chromium",
         headless: true,
         userDataDir: profile,
-        args: [...chromiumFlags, "--no-sandbox", "--window-size=1200,1000"],
-        defaultViewport: { width: 1200, height: 1000 },
+        args: [...chromiumFlags, "--no-sandbox", "--window-size=1100,880"],
+        defaultViewport: { width: 1100, height: 880 },
     });
     return {
         browser,
