@@ -11,7 +11,8 @@ target_link_libraries(platform_window_icon PRIVATE web_stb)
 add_library(platform_window_web STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_web PUBLIC platform_window_icon)
 
 add_library(platform_clock_web STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_web.cpp)

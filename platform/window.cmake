@@ -2,10 +2,12 @@
 # for tests and tools.
 include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 
-# What every window backend shares: the frame model and the class registry.
+# What every window backend shares: the frame model, the class registry and
+# the message queue.
 add_library(platform_window_common STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_common PUBLIC platform_window_icon)
 
 add_library(platform_window_sdl STATIC

@@ -7,8 +7,8 @@
 #include "platform/window_frame.h"
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
+#include "platform/window_queue.h"
 
-#include <deque>
 #include <memory>
 
 struct PlatformWindow {
@@ -26,10 +26,8 @@ struct Scripted {
     bool cursorShown = true;
     int waits = 0;
     bool waiting = false;
-    bool quitPending = false;
-    int quitCode = 0;
     IdleHook idleHook = nullptr;
-    std::deque<Message> queue;
+    MessageQueue queue;
     std::vector<std::unique_ptr<PlatformWindow>> windows;
     std::vector<std::string> log;
     std::vector<std::string> errorBoxes;
@@ -37,15 +35,7 @@ struct Scripted {
 Scripted scripted;
 
 bool frontMessage(Message* message) {
-    if (!scripted.queue.empty()) {
-        *message = scripted.queue.front();
-        return true;
-    }
-    if (scripted.quitPending) {
-        *message = {nullptr, messageQuit, static_cast<MessageParam>(scripted.quitCode), 0};
-        return true;
-    }
-    return false;
+    return frontMessage(scripted.queue, message);
 }
 
 void callIdleHook() {
@@ -97,7 +87,7 @@ bool scriptedWaiting() {
 }
 
 void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    scripted.queue.push_back({window, message, wParam, lParam});
+    pushMessage(&scripted.queue, {window, message, wParam, lParam});
 }
 void setIdleHook(IdleHook hook) {
     scripted.idleHook = hook;
@@ -166,13 +156,7 @@ void destroyWindow(WindowHandle window) {
     window->state.shown = false;
     window->procedure(window, messageDestroy, 0, 0);
     window->state.destroyed = true;
-    std::deque<Message> kept;
-    for (const Message& message : scripted.queue) {
-        if (message.window != window) {
-            kept.push_back(message);
-        }
-    }
-    scripted.queue.swap(kept);
+    forgetMessagesOf(&scripted.queue, window);
 }
 
 MessageResult defaultWindowProcedure(WindowHandle window, unsigned message, MessageParam wParam,
@@ -212,12 +196,7 @@ int getMessage(Message* message) {
             throw ScriptedStall{};
         }
     }
-    if (!scripted.queue.empty()) {
-        scripted.queue.pop_front();
-    } else {
-        scripted.quitPending = false;
-    }
-    return message->message == messageQuit ? 0 : 1;
+    return takeFrontMessage(&scripted.queue);
 }
 
 void translateMessage(const Message*) {}
@@ -251,8 +230,7 @@ void waitMessage() {
 
 void postQuitMessage(int exitCode) {
     recordCall("quit " + std::to_string(exitCode));
-    scripted.quitPending = true;
-    scripted.quitCode = exitCode;
+    postQuit(&scripted.queue, exitCode);
 }
 
 void showCursor(bool show) {

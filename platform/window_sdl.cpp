@@ -8,13 +8,13 @@
 #include "platform/window_frame.h"
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
+#include "platform/window_queue.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 struct PlatformWindow {
     SDL_Window* sdl = nullptr;
@@ -35,9 +35,7 @@ struct Video {
 };
 Video video;
 
-std::deque<Message> queue;
-bool quitPending = false;
-int quitCode = 0;
+MessageQueue queue;
 IdleHook idleHook = nullptr;
 
 // The one live window. A destroyed window's record is kept (handles to it stay
@@ -67,7 +65,7 @@ bool startVideo() {
 }
 
 void post(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    queue.push_back({window, message, wParam, lParam});
+    pushMessage(&queue, {window, message, wParam, lParam});
 }
 
 bool belongsToLiveWindow(Uint32 windowId) {
@@ -145,29 +143,6 @@ void waitForEvent() {
         translateEvent(event);
     }
     pumpEvents();
-}
-
-// Something to answer: a queued message, or the quit once the queue is empty.
-bool frontMessage(Message* message) {
-    if (!queue.empty()) {
-        *message = queue.front();
-        return true;
-    }
-    if (quitPending) {
-        *message = {nullptr, messageQuit, static_cast<MessageParam>(quitCode), 0};
-        return true;
-    }
-    return false;
-}
-
-void forgetMessagesOf(WindowHandle window) {
-    std::deque<Message> kept;
-    for (const Message& message : queue) {
-        if (message.window != window) {
-            kept.push_back(message);
-        }
-    }
-    queue.swap(kept);
 }
 
 void setIcon(SDL_Window* window, const WindowIcon* icon) {
@@ -278,7 +253,7 @@ void destroyWindow(WindowHandle window) {
     if (window->procedure) {
         window->procedure(window, messageDestroy, 0, 0);
     }
-    forgetMessagesOf(window);
+    forgetMessagesOf(&queue, window);
     SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
     if (liveWindow == window) {
@@ -317,26 +292,21 @@ void clientSize(WindowHandle window, int* width, int* height) {
 
 bool peekMessage(Message* message) {
     pumpEvents();
-    if (frontMessage(message)) {
+    if (frontMessage(queue, message)) {
         return true;
     }
     if (idleHook) {
         idleHook();
     }
-    return frontMessage(message);
+    return frontMessage(queue, message);
 }
 
 int getMessage(Message* message) {
     pumpEvents();
-    while (!frontMessage(message)) {
+    while (!frontMessage(queue, message)) {
         waitForEvent();
     }
-    if (!queue.empty()) {
-        queue.pop_front();
-    } else {
-        quitPending = false;
-    }
-    return message->message == messageQuit ? 0 : 1;
+    return takeFrontMessage(&queue);
 }
 
 // Key presses carry all the program needs; there are no character messages.
@@ -352,14 +322,13 @@ MessageResult dispatchMessage(const Message* message) {
 
 void waitMessage() {
     pumpEvents();
-    if (queue.empty() && !quitPending) {
+    if (!messageWaiting(queue)) {
         waitForEvent();
     }
 }
 
 void postQuitMessage(int exitCode) {
-    quitPending = true;
-    quitCode = exitCode;
+    postQuit(&queue, exitCode);
 }
 
 // Remembered before video starts (the program hides the cursor first thing).

@@ -10,6 +10,7 @@
 #include "platform/window_frame.h"
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
+#include "platform/window_queue.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 struct PlatformWindow {
     WindowProcedure procedure = nullptr;
@@ -32,9 +32,7 @@ namespace {
 
 const char* const canvasSelector = "#canvas";
 
-std::deque<Message> queue;
-bool quitPending = false;
-int quitCode = 0;
+MessageQueue queue;
 IdleHook idleHook = nullptr;
 
 // The one live window. A destroyed window's record is kept (handles to it stay
@@ -88,7 +86,7 @@ EM_JS(void, setCanvasCursor, (bool shown), {
 // clang-format on
 
 void post(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    queue.push_back({window, message, wParam, lParam});
+    pushMessage(&queue, {window, message, wParam, lParam});
     wakeMessageWait();
 }
 
@@ -124,26 +122,6 @@ void listen(bool on) {
     emscripten_set_keydown_callback(canvasSelector, nullptr, EM_FALSE, on ? onKeyDown : nullptr);
     emscripten_set_focus_callback(canvasSelector, nullptr, EM_FALSE, on ? onFocus : nullptr);
     emscripten_set_blur_callback(canvasSelector, nullptr, EM_FALSE, on ? onFocus : nullptr);
-}
-
-// Something to answer: a queued message, or the quit once the queue is empty.
-bool frontMessage(Message* message) {
-    if (!queue.empty()) {
-        *message = queue.front();
-        return true;
-    }
-    if (quitPending) {
-        *message = {nullptr, messageQuit, static_cast<MessageParam>(quitCode), 0};
-        return true;
-    }
-    return false;
-}
-
-void forgetMessagesOf(WindowHandle window) {
-    queue.erase(
-        std::remove_if(queue.begin(), queue.end(),
-                       [window](const Message& message) { return message.window == window; }),
-        queue.end());
 }
 
 } // namespace
@@ -219,7 +197,7 @@ void destroyWindow(WindowHandle window) {
     if (window->procedure) {
         window->procedure(window, messageDestroy, 0, 0);
     }
-    forgetMessagesOf(window);
+    forgetMessagesOf(&queue, window);
     window->destroyed = true;
     if (liveWindow == window) {
         liveWindow = nullptr;
@@ -256,25 +234,20 @@ void clientSize(WindowHandle window, int* width, int* height) {
 }
 
 bool peekMessage(Message* message) {
-    if (frontMessage(message)) {
+    if (frontMessage(queue, message)) {
         return true;
     }
     if (idleHook) {
         idleHook();
     }
-    return frontMessage(message);
+    return frontMessage(queue, message);
 }
 
 int getMessage(Message* message) {
-    while (!frontMessage(message)) {
+    while (!frontMessage(queue, message)) {
         waitForPageEvent();
     }
-    if (!queue.empty()) {
-        queue.pop_front();
-    } else {
-        quitPending = false;
-    }
-    return message->message == messageQuit ? 0 : 1;
+    return takeFrontMessage(&queue);
 }
 
 // Key presses carry all the program needs; there are no character messages.
@@ -289,14 +262,13 @@ MessageResult dispatchMessage(const Message* message) {
 }
 
 void waitMessage() {
-    if (queue.empty() && !quitPending) {
+    if (!messageWaiting(queue)) {
         waitForPageEvent();
     }
 }
 
 void postQuitMessage(int exitCode) {
-    quitPending = true;
-    quitCode = exitCode;
+    postQuit(&queue, exitCode);
 }
 
 // The page shows no pointer over the canvas while the program hides it.

@@ -122,22 +122,29 @@ async function visible(page, selector) {
     return page.$eval(selector, (element) => !element.hidden);
 }
 
+// A browser and a server of dir for the tests of one describe block.
+function browserServing(dir) {
+    const context = {};
+    before(async () => {
+        context.browser = await startBrowser();
+        context.server = await startServer(dir);
+        context.url = context.server.url;
+    });
+    after(async () => {
+        await context.browser?.close();
+        context.server?.server.close();
+    });
+    return context;
+}
+
 describe("the page", () => {
-    let browser;
-    let server;
+    const context = browserServing(pageDir);
     let page;
     const messages = [];
 
     before(async () => {
-        browser = await startBrowser();
-        server = await startServer(pageDir);
-        page = await openPage(browser.browser, server.url, messages);
+        page = await openPage(context.browser.browser, context.url, messages);
         await page.waitForFunction(() => document.getElementById("start").textContent === "click to start");
-    });
-
-    after(async () => {
-        await browser?.close();
-        server?.server.close();
     });
 
     test("nothing moves before the canvas first gets focus", async () => {
@@ -212,22 +219,11 @@ describe("the page", () => {
 });
 
 describe("a settings file that fails", () => {
-    let browser;
-    let server;
-
-    before(async () => {
-        browser = await startBrowser();
-        server = await startServer(missingSpritePageDir);
-    });
-
-    after(async () => {
-        await browser?.close();
-        server?.server.close();
-    });
+    const context = browserServing(missingSpritePageDir);
 
     test("shows the sprite's message in the error panel and on the console", async () => {
         const messages = [];
-        const page = await openPage(browser.browser, server.url, messages);
+        const page = await openPage(context.browser.browser, context.url, messages);
         await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 20000 });
         assert.equal(await page.$eval("#error", (e) => e.textContent), 'Cannot load sprite "stick".\n');
         assert.ok(messages.some((m) => m.includes('Cannot load sprite "stick".')));
@@ -237,25 +233,14 @@ describe("a settings file that fails", () => {
 });
 
 describe("a click while the page is still loading", () => {
-    let browser;
-    let server;
-
-    before(async () => {
-        browser = await startBrowser();
-        server = await startServer(pageDir);
-    });
-
-    after(async () => {
-        await browser?.close();
-        server?.server.close();
-    });
+    const context = browserServing(pageDir);
 
     test("starts the program once it is ready", async () => {
-        const page = await browser.browser.newPage();
+        const page = await context.browser.browser.newPage();
         await page.evaluateOnNewDocument(() =>
             document.addEventListener("DOMContentLoaded", () => document.getElementById("canvas").focus()));
         await page.evaluateOnNewDocument(instrumentPage);
-        await page.goto(server.url, { waitUntil: "load" });
+        await page.goto(context.url, { waitUntil: "load" });
         await waitForFrames(page, 10);
         assert.ok(!(await visible(page, "#start")));
     });
