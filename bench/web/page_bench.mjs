@@ -1,7 +1,8 @@
 // The web build's figures (a benchmark, not a test): the sizes of what a
 // visitor downloads, plain and gzipped; the time from the page's load to the
 // first presented frame; and the frame rate and the work of a frame at the
-// default 1024 x 768 in headless Chromium on SwiftShader.
+// default 1024 x 768 (scene 6, as the desktop's frame benchmark) in headless
+// Chromium on SwiftShader.
 //   node bench/web/page_bench.mjs   (after scripts/build-web and scripts/test-web's npm install)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -66,6 +67,9 @@ try {
         firstFrames.push(await page.evaluate(() => window.verletBench.firstFrameAt));
         if (i === loads - 1) {
             await page.click("#canvas");
+            for (let scene = 0; scene < 6; ++scene) {
+                await page.keyboard.press("Backspace"); // to scene 6, the desktop's frame benchmark
+            }
             await sleep(1000);
             const before = await page.evaluate(() => window.verletBench.frames);
             await page.evaluate(() => (window.verletBench.work = []));
@@ -84,7 +88,7 @@ try {
     const total = sizes.reduce((sum, s) => ({ plain: sum.plain + s.plain, gzip: sum.gzip + s.gzip }), { plain: 0, gzip: 0 });
     console.log(`${"all of the page".padEnd(37)}  ${kib(total.plain)} (gzip ${kib(total.gzip)})`);
     console.log(`${("load to first frame (median of " + loads + ")").padEnd(37)}  ${median(firstFrames).toFixed(0)} ms`);
-    console.log(`${"frame rate, 1024 x 768 settings".padEnd(37)}  ${rate.toFixed(1)} frames/s`);
+    console.log(`${"frame rate, scene 6, 1024 x 768".padEnd(37)}  ${rate.toFixed(1)} frames/s`);
     console.log(`${"work of a frame (median)".padEnd(37)}  ${median(work).toFixed(2)} ms`);
 } finally {
     await close();
