@@ -1,7 +1,8 @@
 // The graphics service: a device on the main window with a fixed-function
 // pipeline of one texture stage, vertex buffers of TexturedVertex, textures
 // from picture files, scenes and presentation, and the lost-device protocol.
-// Backends: graphics_gl.cpp (the program, OpenGL) and graphics_recording.cpp
+// Backends: graphics_gl.cpp (the program: OpenGL on the desktop, WebGL 2 in a
+// browser) and graphics_recording.cpp
 // (tests: records every call and can simulate failures).
 //
 // What a backend defines: the five opaque records below, every function of

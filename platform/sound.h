@@ -1,6 +1,7 @@
 // The sound service: one output device, static buffers of PCM samples, and
 // copies of a buffer that share its samples but play as separate voices.
-// Backends: sound_openal.cpp (the program) and sound_recording.cpp (tests).
+// Backends: sound_openal.cpp (the program, on the desktop and in a browser)
+// and sound_recording.cpp (tests).
 //
 // What a backend defines: struct SoundDevice and struct SoundBuffer, and every
 // function of this header. What the program relies on:

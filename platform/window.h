@@ -1,6 +1,7 @@
 // The window service: one top-level window, its message queue and window
 // procedure, the cursor, the modal error box and the end of the process.
-// Backends: window_sdl.cpp (the program) and window_scripted.cpp (tests).
+// Backends: window_sdl.cpp (the program), window_web.cpp (the program in a
+// browser) and window_scripted.cpp (tests).
 //
 // What a backend defines: struct PlatformWindow, every function below except
 // adjustWindowRect, registerWindowClass and loadApplicationIcon (window_frame.cpp,
