@@ -3,6 +3,7 @@
 
 #include "platform/window_sdl.h"
 #include "platform/icon/window_icon.h"
+#include "platform/video_driver_sdl.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "platform/window_frame.h"
@@ -11,6 +12,7 @@
 #include "platform/window_queue.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@ struct PlatformWindow {
     WindowProcedure procedure = nullptr;
     FrameInsets insets{}; // of the style the window was created with
     bool destroying = false;
+    bool shown = false; // has been on the screen
 };
 
 namespace {
@@ -54,7 +57,7 @@ bool startVideo() {
     if (video.offscreenWanted) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!chooseVideoDrivers() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
     std::atexit(SDL_Quit);
@@ -159,6 +162,38 @@ void setIcon(SDL_Window* window, const WindowIcon* icon) {
     }
 }
 
+// A window shows black until its first frame, as one with a black class
+// background would. Wayland needs it: a compositor neither maps nor focuses a
+// surface that has never presented a picture, and the program draws its first
+// frame only once it has been activated. A context of its own, gone again
+// before the graphics layer makes the one it draws with.
+void presentBlack(SDL_Window* window) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        return; // the graphics layer reports what GL cannot do
+    }
+    using ClearColor = void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
+    using Clear = void(APIENTRY*)(GLbitfield);
+    auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    if (clearColor && clear) {
+        SDL_GL_SetSwapInterval(0); // nothing to wait for before the first picture
+        clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        clear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    }
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+}
+
+void showOnScreen(PlatformWindow* window) {
+    SDL_ShowWindow(window->sdl);
+    if (!window->shown) {
+        window->shown = true;
+        presentBlack(window->sdl);
+    }
+}
+
 bool canShowBox() {
     if (video.offscreenWanted) {
         return false;
@@ -218,7 +253,7 @@ void placeWindow(WindowHandle window, int x, int y, int width, int height) {
     SDL_SetWindowSize(window->sdl, SDL_max(1, width - insets.left - insets.right),
                       SDL_max(1, height - insets.top - insets.bottom));
     SDL_SetWindowPosition(window->sdl, x + insets.left, y + insets.top);
-    SDL_ShowWindow(window->sdl);
+    showOnScreen(window);
 }
 
 // Show command 0 hides the window; every other one shows it.
@@ -229,7 +264,7 @@ void showWindow(WindowHandle window, int showCommand) {
     if (showCommand == 0) {
         SDL_HideWindow(window->sdl);
     } else {
-        SDL_ShowWindow(window->sdl);
+        showOnScreen(window);
     }
 }
 

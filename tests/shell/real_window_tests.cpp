@@ -118,8 +118,18 @@ void forgetDisplays() {
     unsetenv("WAYLAND_DISPLAY");
 }
 
+// Without a runtime folder no Wayland socket can be found either.
+[[noreturn]] void runOnTheDisplaysGiven(const char* driver);
+
 [[noreturn]] void runWithVideoDriver(const char* driver) {
     forgetDisplays();
+    unsetenv("XDG_RUNTIME_DIR");
+    runOnTheDisplaysGiven(driver);
+}
+
+// The weston the test runs under has no seat; SDL's Wayland start-up would
+// crash on it.
+[[noreturn]] void runOnTheDisplaysGiven(const char* driver) {
     enterFolderWithSettings();
     if (*driver) {
         setenv("SDL_VIDEODRIVER", driver, 1);
@@ -172,10 +182,22 @@ TEST(RealX, ProgramRunsOnARealWindowDrivenThroughTheXServer) {
 
 TEST(NoDisplay, ProgramSaysSoAndEndsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* driver : {"", "offscreen", "dummy"}) {
+    for (const char* driver : {"", "offscreen", "dummy", "wayland", "x11,wayland"}) {
         SCOPED_TRACE(driver);
         EXPECT_EXIT(runWithVideoDriver(driver), testing::ExitedWithCode(1),
-                    "(^|\n)Cannot create the main window: no display\\.\n$");
+                    "^Cannot create the main window: no display\\.\n$");
+    }
+}
+
+TEST(WaylandWithoutSeat, CountsAsNoDisplay) {
+    if (!std::getenv("WAYLAND_DISPLAY")) {
+        GTEST_SKIP() << "runs under under_weston.sh --headless";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* driver : {"", "wayland"}) {
+        SCOPED_TRACE(driver);
+        EXPECT_EXIT(runOnTheDisplaysGiven(driver), testing::ExitedWithCode(1),
+                    "^Cannot create the main window: no display\\.\n$");
     }
 }
 

@@ -8,8 +8,8 @@ struct XClient {
     Display* display;
 };
 
-XClient* openXClient() {
-    Display* display = XOpenDisplay(nullptr);
+XClient* openXClient(const char* name) {
+    Display* display = XOpenDisplay(name);
     return display ? new XClient{display} : nullptr;
 }
 
@@ -60,4 +60,23 @@ void sendClose(XClient* client, unsigned long window) {
 void giveFocus(XClient* client, unsigned long window) {
     XSetInputFocus(client->display, window ? window : None, RevertToNone, CurrentTime);
     XFlush(client->display);
+}
+
+unsigned long firstTopLevelWindow(XClient* client) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(client->display, DefaultRootWindow(client->display), &root, &parent, &children,
+                   &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(client->display, children[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+        }
+        XFree(children);
+    }
+    return found;
 }

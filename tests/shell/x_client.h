@@ -5,9 +5,10 @@
 struct SDL_Window;
 struct XClient;
 
-XClient* openXClient(); // null without an X server
+XClient* openXClient(const char* display = nullptr); // null without an X server
 void closeXClient(XClient* client);
 unsigned long x11WindowOf(SDL_Window* window);
 void sendKey(XClient* client, unsigned long window, const char* keyName); // "BackSpace"
 void sendClose(XClient* client, unsigned long window); // the close button's request
+unsigned long firstTopLevelWindow(XClient* client);    // 0 when there is none
 void giveFocus(XClient* client, unsigned long window); // 0: to no window
