@@ -1,5 +1,6 @@
 // The desktop's GL context: a 3.3 core context made by SDL on the SDL window
 // of the window service's SDL backend, which whoever links this also links.
+#include "platform/gl_context_sdl.h"
 #include "platform/graphics_gl_device.h"
 #include "platform/window_sdl.h"
 
@@ -23,14 +24,10 @@ bool createContext(GraphicsDevice* device) {
     if (!window) {
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // The one the window showed its first picture with, when it is still there.
+    SDL_GLContext context = takeGLContext(device->handle);
     if (!context) {
-        // Some drivers give 3.3 only as a compatibility context.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        context = SDL_GL_CreateContext(window);
+        context = createGLContext(window);
     }
     if (context && epoxy_gl_version() < 33) {
         SDL_GL_DeleteContext(context);

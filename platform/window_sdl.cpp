@@ -2,6 +2,7 @@
 // events turned into this layer's messages, and SDL's simple message box.
 
 #include "platform/window_sdl.h"
+#include "platform/gl_context_sdl.h"
 #include "platform/icon/window_icon.h"
 #include "platform/video_driver_sdl.h"
 #include "platform/window.h"
@@ -24,7 +25,8 @@ struct PlatformWindow {
     WindowProcedure procedure = nullptr;
     FrameInsets insets{}; // of the style the window was created with
     bool destroying = false;
-    bool shown = false; // has been on the screen
+    bool shown = false;              // has been on the screen
+    SDL_GLContext context = nullptr; // made for the first picture, not yet taken
 };
 
 namespace {
@@ -165,10 +167,10 @@ void setIcon(SDL_Window* window, const WindowIcon* icon) {
 // A window shows black until its first frame, as one with a black class
 // background would. Wayland needs it: a compositor neither maps nor focuses a
 // surface that has never presented a picture, and the program draws its first
-// frame only once it has been activated. A context of its own, gone again
-// before the graphics layer makes the one it draws with.
-void presentBlack(SDL_Window* window) {
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+// frame only once it has been activated. The context it is drawn with is kept
+// for the graphics layer, which would otherwise make the same one again.
+void presentBlack(PlatformWindow* window) {
+    SDL_GLContext context = createGLContext(window->sdl);
     if (!context) {
         return; // the graphics layer reports what GL cannot do
     }
@@ -180,17 +182,16 @@ void presentBlack(SDL_Window* window) {
         SDL_GL_SetSwapInterval(0); // nothing to wait for before the first picture
         clearColor(0.0f, 0.0f, 0.0f, 1.0f);
         clear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(window->sdl);
     }
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
+    window->context = context;
 }
 
 void showOnScreen(PlatformWindow* window) {
     SDL_ShowWindow(window->sdl);
     if (!window->shown) {
         window->shown = true;
-        presentBlack(window->sdl);
+        presentBlack(window);
     }
 }
 
@@ -205,6 +206,16 @@ bool canShowBox() {
 
 SDL_Window* sdlWindowOf(WindowHandle window) {
     return window ? window->sdl : nullptr;
+}
+
+SDL_GLContext takeGLContext(WindowHandle window) {
+    if (!window || !window->sdl || !window->context) {
+        return nullptr;
+    }
+    SDL_GLContext context = window->context;
+    window->context = nullptr;
+    SDL_GL_MakeCurrent(window->sdl, context);
+    return context;
 }
 
 void useOffscreenVideo() {
@@ -289,6 +300,10 @@ void destroyWindow(WindowHandle window) {
         window->procedure(window, messageDestroy, 0, 0);
     }
     forgetMessagesOf(&queue, window);
+    if (window->context) {
+        SDL_GL_DeleteContext(window->context);
+        window->context = nullptr;
+    }
     SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
     if (liveWindow == window) {

@@ -29,6 +29,9 @@ struct PlatformWindow {
 SDL_Window* sdlWindowOf(WindowHandle window) {
     return window->sdl;
 }
+SDL_GLContext takeGLContext(WindowHandle) {
+    return nullptr; // no first picture: the graphics layer makes its own context
+}
 void clientSize(WindowHandle window, int* width, int* height) {
     SDL_GetWindowSize(window->sdl, width, height);
 }

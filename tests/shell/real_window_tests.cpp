@@ -118,9 +118,9 @@ void forgetDisplays() {
     unsetenv("WAYLAND_DISPLAY");
 }
 
-// Without a runtime folder no Wayland socket can be found either.
 [[noreturn]] void runOnTheDisplaysGiven(const char* driver);
 
+// Without a runtime folder no Wayland socket can be found either.
 [[noreturn]] void runWithVideoDriver(const char* driver) {
     forgetDisplays();
     unsetenv("XDG_RUNTIME_DIR");
