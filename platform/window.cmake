@@ -20,3 +20,9 @@ target_link_libraries(platform_window_sdl PUBLIC platform_window_common platform
 
 add_library(platform_window_scripted STATIC ${CMAKE_CURRENT_LIST_DIR}/window_scripted.cpp)
 target_link_libraries(platform_window_scripted PUBLIC platform_window_common)
+
+# Where the installed program finds its data, relative to its executable.
+add_library(platform_data_folder STATIC ${CMAKE_CURRENT_LIST_DIR}/data_folder_posix.cpp)
+file(RELATIVE_PATH dataFromBinary ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/verlet-demo)
+target_compile_definitions(platform_data_folder PRIVATE VERLET_DATA_FROM_BINARY="${dataFromBinary}")

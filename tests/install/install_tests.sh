@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The installed program, as a user gets it: `cmake --install` to a prefix of
+# its own and with DESTDIR, and the Debian package built by CPack, unpacked
+# into a temporary root. Each installed program is started from a folder that
+# holds no settings file and must reach its first frame (verlet-first-frame,
+# on the X server of DISPLAY); a settings file in the working directory must
+# still win.
+#   install_tests.sh BUILD_DIR FIRST_FRAME_TOOL
+set -euo pipefail
+build=$(realpath "$1")
+firstFrame=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() { # NAME COMMAND...: one named check
+    local name=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $name" >&2
+    fi
+}
+
+entryValue() { # FILE KEY
+    sed -n "s/^$2=//p" "$1"
+}
+
+# Runs PROGRAM in an empty folder of its own until its first frame.
+firstFrameFromElsewhere() {
+    local folder
+    folder=$(mktemp -d "$work/elsewhere-XXXX")
+    (cd "$folder" && "$firstFrame" "$1")
+}
+
+# A settings file in the working directory is read, not the installed one:
+# this one has no <settings> element. Without a display, so that the error
+# shows on stderr only and no box waits for a click.
+workingDirectoryWins() {
+    local folder output status=0
+    folder=$(mktemp -d "$work/own-settings-XXXX")
+    echo "<other/>" >"$folder/gamesettings.xml"
+    output=$(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY "$1" 2>&1) || status=$?
+    [[ $status -eq 1 && "$output" == "Cannot find <settings> tag in gamesettings.xml."* ]] || {
+        echo "exit $status: $output" >&2
+        return 1
+    }
+}
+
+# cmake --install to a prefix chosen only now.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+entry=$prefix/share/applications/verlet-demo.desktop
+check "the entry starts the program of this prefix" \
+    test "$(entryValue "$entry" Exec)" = "$prefix/bin/verlet-demo"
+check "the entry needs no working directory" test -z "$(entryValue "$entry" Path)"
+check "the entry's icon is there" test -f "$(entryValue "$entry" Icon)"
+check "the prefix's program reaches its first frame" \
+    firstFrameFromElsewhere "$(entryValue "$entry" Exec)"
+check "the working directory's settings win" workingDirectoryWins "$prefix/bin/verlet-demo"
+
+# With DESTDIR the entry names the final place.
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
+entry=$work/stage/usr/share/applications/verlet-demo.desktop
+check "under DESTDIR the entry names /usr/bin" test "$(entryValue "$entry" Exec)" = /usr/bin/verlet-demo
+check "under DESTDIR the icon goes by name" test "$(entryValue "$entry" Icon)" = verlet-demo
+check "under DESTDIR the data is staged" test -f "$work/stage/usr/share/verlet-demo/gamesettings.xml"
+
+# The Debian package.
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/verlet-demo_*.deb)
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
+expected=(
+    usr/bin/verlet-demo
+    usr/share/applications/verlet-demo.desktop
+    usr/share/doc/verlet-demo/changelog.Debian.gz
+    usr/share/doc/verlet-demo/copyright
+    usr/share/icons/hicolor/16x16/apps/verlet-demo.png
+    usr/share/icons/hicolor/256x256/apps/verlet-demo.png
+    usr/share/icons/hicolor/32x32/apps/verlet-demo.png
+    usr/share/icons/hicolor/48x48/apps/verlet-demo.png
+    usr/share/man/man6/verlet-demo.6.gz
+    usr/share/verlet-demo/background.png
+    usr/share/verlet-demo/ball.png
+    usr/share/verlet-demo/bounce.wav
+    usr/share/verlet-demo/gamesettings.xml
+    usr/share/verlet-demo/knock.wav
+    usr/share/verlet-demo/spring.png
+    usr/share/verlet-demo/stick.png
+    usr/share/verlet-demo/thud.wav
+    usr/share/verlet-demo/woodcircle.png
+)
+check "the package holds exactly the expected files" \
+    diff <(printf '%s\n' "${expected[@]}") "$work/contents"
+check "the package depends on SDL through dpkg-shlibdeps" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl2-2.0-0 (>='"
+check "lintian finds no error" lintian --fail-on error "$deb"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+check "the packaged binary is stripped" \
+    bash -c "! readelf -S '$root/usr/bin/verlet-demo' | grep -q '\.debug_\|\.symtab'"
+check "the unpacked program reaches its first frame" firstFrameFromElsewhere "$root/usr/bin/verlet-demo"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
