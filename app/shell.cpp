@@ -23,6 +23,7 @@ namespace {
 
 void loadSettingsFile() {
     if (const char* message = loadSettings(settingsDocument)) {
+        noteErrorDetail("%s", settingsProblem());
         fatalError("%s", message);
     }
 }
@@ -58,6 +59,7 @@ int gameMain(int showCommand) {
     loadSettingsFile();
     readWindowSettings();
     if (const char* message = checkWindowSize()) {
+        noteErrorDetail("%s", settingsProblem());
         fatalError("%s", message);
     }
     mainWindow = createMainWindow(showCommand);
@@ -110,7 +112,7 @@ void shutdownGame() {
     }
     releaseGraphics();
     if (errorFlag) {
-        showErrorBox(errorText);
+        showErrorBox(errorText, errorDetail);
     }
     postQuitMessage(0);
 }
@@ -119,7 +121,7 @@ void endWithFatalError(const char* text) {
     if (mainWindow) {
         destroyWindow(mainWindow); // its shutdown shows the box
     } else {
-        showErrorBox(text);
+        showErrorBox(text, errorDetail);
     }
     exitProcess(1);
 }

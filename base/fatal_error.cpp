@@ -6,12 +6,16 @@
 
 int errorFlag;
 char errorText[errorTextSize];
+char errorDetail[errorTextSize];
 
 namespace {
 
 // Before the shell installs its own, a report still reaches the user.
 void writeToStandardError(const char* text) {
     std::fprintf(stderr, "%s\n", text);
+    if (errorDetail[0]) {
+        std::fprintf(stderr, "%s\n", errorDetail);
+    }
 }
 
 FatalErrorHandler handler = writeToStandardError;
@@ -20,6 +24,13 @@ FatalErrorHandler handler = writeToStandardError;
 
 void setFatalErrorHandler(FatalErrorHandler newHandler) {
     handler = newHandler ? newHandler : writeToStandardError;
+}
+
+void noteErrorDetail(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(errorDetail, errorTextSize, format, arguments);
+    va_end(arguments);
 }
 
 void fatalError(const char* format, ...) {

@@ -9,6 +9,9 @@ constexpr int errorTextSize = 1024;
 
 extern int errorFlag;                 // set by fatalError
 extern char errorText[errorTextSize]; // the formatted message, zero-terminated
+// What to fix, for the line that follows errorText on stderr (never in the
+// box): the full path that was read and what is wrong with it; may be empty.
+extern char errorDetail[errorTextSize];
 
 // Receives errorText. It should end the process; if it returns, fatalError
 // ends it with exit code 1 itself.
@@ -20,3 +23,7 @@ void setFatalErrorHandler(FatalErrorHandler handler);
 // printf-style; formats into errorText, sets errorFlag, calls the handler and
 // ends the process with exit code 1.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf-style; formats the next fatal error's errorDetail. Called just before
+// fatalError by whoever knows which file was wrong and why.
+void noteErrorDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));

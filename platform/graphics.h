@@ -168,6 +168,9 @@ void unlockVertexBuffer(VertexBuffer* buffer);
 // when given, receives the picture's own size.
 bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mipLevels,
                            PictureInfo* info, Texture** texture);
+// Why the last createTextureFromFile failed: the file is missing, cannot be
+// decoded (and the decoder's reason), or is too large; for a message.
+const char* textureFileProblem();
 
 void setStreamSource(GraphicsDevice* device, VertexBuffer* buffer, unsigned stride);
 void setTexture(GraphicsDevice* device, Texture* texture); // null: untextured, opaque black

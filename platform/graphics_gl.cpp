@@ -7,6 +7,7 @@
 #include <cstring>
 
 GraphicsDevice* liveDevice = nullptr;
+std::string textureProblem;
 
 namespace {
 
@@ -171,7 +172,15 @@ void releaseVertexBuffer(VertexBuffer* buffer) {
 
 bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mipLevels,
                            PictureInfo* info, Texture** result) {
-    return ownsContext(device) && loadTexture(device, file, mipLevels, info, result);
+    if (!ownsContext(device)) {
+        textureProblem = "no graphics device to load it into";
+        return false;
+    }
+    return loadTexture(device, file, mipLevels, info, result);
+}
+
+const char* textureFileProblem() {
+    return textureProblem.c_str();
 }
 
 void releaseTexture(Texture* texture) {

@@ -7,6 +7,7 @@
 #include "platform/graphics_gl_api.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct GraphicsSystem {
@@ -117,6 +118,7 @@ void deleteContext(GraphicsDevice* device);
 // The device whose context is current, or null; resources of any other device
 // are freed without GL calls.
 extern GraphicsDevice* liveDevice;
+extern std::string textureProblem; // why the last texture file was refused
 
 void setDefaultState(FixedState* state);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -77,11 +78,16 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
                  Texture** result) {
     PaddedPicture picture;
     if (!loadPicture(file, &picture)) {
+        textureProblem = pictureProblem();
         return false;
     }
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (picture.paddedWidth > maxSide || picture.paddedHeight > maxSide) {
+        textureProblem = std::to_string(picture.paddedWidth) + " x " +
+                         std::to_string(picture.paddedHeight) +
+                         " pixels once padded; this OpenGL driver takes at most " +
+                         std::to_string(maxSide) + " a side";
         return false;
     }
     int fullChain = fullChainLength(picture.paddedWidth, picture.paddedHeight);

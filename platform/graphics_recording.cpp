@@ -28,6 +28,7 @@ struct Recording {
     std::vector<RecordedCall> calls;
     std::map<std::string, int> failures;
     std::map<std::string, PictureInfo> pictures;
+    std::string textureProblem; // of the last failed createTextureFromFile
     std::vector<std::unique_ptr<GraphicsSystem>> systems;
     std::vector<std::unique_ptr<GraphicsDevice>> devices;
     std::vector<std::unique_ptr<GraphicsSurface>> surfaces;
@@ -281,7 +282,12 @@ bool createTextureFromFile(GraphicsDevice*, const char* file, unsigned mipLevels
     record("createTextureFromFile " + std::string(file ? file : "(null)") +
            " mips=" + std::to_string(mipLevels));
     auto picture = file ? recording().pictures.find(file) : recording().pictures.end();
-    if (picture == recording().pictures.end() || scriptedFailure("createTextureFromFile")) {
+    if (picture == recording().pictures.end()) {
+        recording().textureProblem = "no such file";
+        return false;
+    }
+    if (scriptedFailure("createTextureFromFile")) {
+        recording().textureProblem = "cannot be decoded: a failure the test asked for";
         return false;
     }
     *texture = keep(recording().textures);
@@ -291,6 +297,10 @@ bool createTextureFromFile(GraphicsDevice*, const char* file, unsigned mipLevels
         *info = picture->second;
     }
     return true;
+}
+
+const char* textureFileProblem() {
+    return recording().textureProblem.c_str();
 }
 
 void setStreamSource(GraphicsDevice*, VertexBuffer* buffer, unsigned stride) {

@@ -1,11 +1,13 @@
 #include "platform/picture.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // stb_image's own guard against huge headers, in addition to the check below.
@@ -40,6 +42,17 @@ int roundUpToPowerOfTwo(int side) {
 }
 
 namespace {
+
+std::string problem;
+
+bool refuse(const std::string& reason) {
+    problem = reason;
+    return false;
+}
+
+bool undecodable(const char* reason) {
+    return refuse(std::string("cannot be decoded: ") + (reason ? reason : "unknown reason"));
+}
 
 // stb builds a JPEG Huffman table from its 16 code counts without checking
 // that they add up to at most 256 codes, and then writes past the table. Every
@@ -129,7 +142,11 @@ BmpPalette completeBmpPalette(const unsigned char* data, std::size_t size,
 }
 
 bool acceptableSize(int width, int height) {
-    return width >= 1 && height >= 1 && width <= maxPictureSide && height <= maxPictureSide;
+    if (width >= 1 && height >= 1 && width <= maxPictureSide && height <= maxPictureSide) {
+        return true;
+    }
+    return refuse(std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels; each side must be from 1 to " + std::to_string(maxPictureSide));
 }
 
 // Copies the decoded rows into the top-left corner of a zeroed padded image.
@@ -158,7 +175,7 @@ bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* p
     std::vector<unsigned char> completed;
     switch (completeBmpPalette(data, size, &completed)) {
     case BmpPalette::unusable:
-        return false;
+        return undecodable("a BMP palette of negative length");
     case BmpPalette::completed:
         data = completed.data();
         size = completed.size();
@@ -169,12 +186,18 @@ bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* p
     int width = 0, height = 0, channels = 0;
     // The header alone first: a claimed size is checked before any pixel
     // memory is asked for.
-    if (!readPictureSize(data, size, &width, &height) || !acceptableSize(width, height)) {
+    if (!jpegHuffmanTablesFit(data, size)) {
+        return undecodable("a JPEG Huffman table of more than 256 codes");
+    }
+    if (!readPictureSize(data, size, &width, &height)) {
+        return undecodable(size == 0 ? "the file is empty" : stbi_failure_reason());
+    }
+    if (!acceptableSize(width, height)) {
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
     if (!pixels) {
-        return false;
+        return undecodable(stbi_failure_reason());
     }
     bool usable = acceptableSize(width, height);
     if (usable) {
@@ -184,13 +207,17 @@ bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* p
     return usable;
 }
 
+const char* pictureProblem() {
+    return problem.c_str();
+}
+
 bool loadPicture(const char* file, PaddedPicture* picture) {
     if (!file) {
-        return false;
+        return refuse("no file name");
     }
     std::FILE* stream = std::fopen(file, "rb");
     if (!stream) {
-        return false;
+        return refuse(errno == ENOENT ? "no such file" : std::strerror(errno));
     }
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
@@ -199,9 +226,10 @@ bool loadPicture(const char* file, PaddedPicture* picture) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     bool readError = std::ferror(stream) != 0;
+    const int readErrno = errno;
     std::fclose(stream);
     if (readError) {
-        return false;
+        return refuse(std::string("cannot be read: ") + std::strerror(readErrno));
     }
     return decodePicture(bytes.data(), bytes.size(), picture);
 }

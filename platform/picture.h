@@ -25,6 +25,11 @@ int roundUpToPowerOfTwo(int side);
 bool loadPicture(const char* file, PaddedPicture* picture);
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture);
 
+// Why the last loadPicture or decodePicture failed: "no such file", another
+// reason the file cannot be opened or read, or "cannot be decoded: " and the
+// decoder's reason, or the size that is refused.
+const char* pictureProblem();
+
 // The size a picture's header claims, read without decoding it; false when
 // the bytes are no picture stb_image can read safely.
 bool readPictureSize(const unsigned char* data, std::size_t size, int* width, int* height);

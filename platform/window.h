@@ -115,7 +115,8 @@ void postQuitMessage(int exitCode);
 void showCursor(bool show);
 
 // A modal box captioned "Error" with the error icon. The text also goes to
-// standard error, so that it is seen where no box can be shown.
-void showErrorBox(const char* text);
+// standard error, so that it is seen where no box can be shown, followed there
+// by the detail line when there is one (never in the box).
+void showErrorBox(const char* text, const char* detail = nullptr);
 
 [[noreturn]] void exitProcess(int exitCode);

@@ -31,6 +31,7 @@ struct Scripted {
     std::vector<std::unique_ptr<PlatformWindow>> windows;
     std::vector<std::string> log;
     std::vector<std::string> errorBoxes;
+    std::vector<std::string> errorDetails; // the stderr line after each box's text
 };
 Scripted scripted;
 
@@ -75,6 +76,9 @@ const ScriptedWindow& scriptedWindow(WindowHandle window) {
 }
 const std::vector<std::string>& scriptedErrorBoxes() {
     return scripted.errorBoxes;
+}
+const std::vector<std::string>& scriptedErrorDetails() {
+    return scripted.errorDetails;
 }
 bool scriptedCursorShown() {
     return scripted.cursorShown;
@@ -237,9 +241,10 @@ void showCursor(bool show) {
     scripted.cursorShown = show;
 }
 
-void showErrorBox(const char* text) {
+void showErrorBox(const char* text, const char* detail) {
     recordCall(std::string("errorBox ") + text);
     scripted.errorBoxes.push_back(text);
+    scripted.errorDetails.push_back(detail ? detail : "");
 }
 
 void exitProcess(int exitCode) {

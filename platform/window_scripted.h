@@ -41,6 +41,7 @@ int scriptedWindowCount(); // windows created so far
 const ScriptedWindow& scriptedWindow(WindowHandle window);
 
 const std::vector<std::string>& scriptedErrorBoxes();
+const std::vector<std::string>& scriptedErrorDetails(); // one per box, "" for none
 bool scriptedCursorShown();
 int scriptedWaits();    // calls of waitMessage that found the queue empty
 bool scriptedWaiting(); // true while waitMessage calls the idle hook

@@ -2,6 +2,7 @@
 #include "render/renderer.h"
 
 #include "base/fatal_error.h"
+#include "base/full_path.h"
 #include "base/shell_values.h"
 #include "settings/settings.h"
 
@@ -38,13 +39,32 @@ void createBackgroundQuad() {
     unlockVertexBuffer(renderer.backgroundVertexBuffer);
 }
 
+namespace {
+
+void noteBackgroundProblem(BackgroundLookup lookup, const char* path) {
+    if (lookup == BackgroundLookup::notNamed) {
+        noteErrorDetail(
+            "%s",
+            pathProblem(settingsFileName, "<images> has no <image name=\"background\">").c_str());
+    } else {
+        noteErrorDetail("%s", pathProblem(path, textureFileProblem()).c_str());
+    }
+}
+
+} // namespace
+
 void loadBackground() {
     char path[backgroundPathSize];
-    switch (findBackgroundPicture(path)) {
+    const BackgroundLookup lookup = findBackgroundPicture(path);
+    switch (lookup) {
     case BackgroundLookup::noImages:
         return; // runs without a background picture
     case BackgroundLookup::unusable:
         // A missing or overlong name is refused as a file that is not there.
+        noteErrorDetail("%s", pathProblem(settingsFileName,
+                                          "the src of <image name=\"background\"> is missing or "
+                                          "longer than 255 characters")
+                                  .c_str());
         fatalError("Texture file %s not found", path);
     case BackgroundLookup::found:
     case BackgroundLookup::notNamed:
@@ -52,6 +72,7 @@ void loadBackground() {
         // normally it fails and the report shows that text.
         if (!createTextureFromFile(renderer.device, path, 1, nullptr,
                                    &renderer.backgroundTexture)) {
+            noteBackgroundProblem(lookup, path);
             fatalError("Texture file %s not found", path);
         }
         return;

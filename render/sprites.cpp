@@ -2,11 +2,13 @@
 #include "render/sprites.h"
 
 #include "base/fatal_error.h"
+#include "base/full_path.h"
 #include "settings/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 static_assert(spritePathSize == spritePathLength, "the settings reader fills the table's path");
 
@@ -37,10 +39,14 @@ int loadSprite(SpriteTable& table, int slot, const char* name) {
     // The report names the sprite, not the file, whatever went wrong.
     char file[spritePathSize];
     if (!findSpriteFile(name, file)) {
+        const std::string wanted = std::string("no <sprite name=\"") + name +
+                                   "\"> with a file (at most 259 characters) in <sprites>";
+        noteErrorDetail("%s", pathProblem(settingsFileName, wanted).c_str());
         fatalError("Cannot load sprite \"%s\".\n", name);
     }
     int loaded = createSprite(table, slot, file);
     if (!loaded) {
+        noteErrorDetail("%s", pathProblem(file, textureFileProblem()).c_str());
         fatalError("Cannot load sprite \"%s\".\n", name);
     }
     return loaded;

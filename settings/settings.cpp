@@ -1,17 +1,38 @@
 #include "settings/settings.h"
 
+#include "base/full_path.h"
 #include "base/shell_values.h"
 #include "settings/xml_depth.h"
 
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 char settingsMessage[256];
+std::string problem;
+
+// Why a file that LoadFile refused was refused. The open is tried again to
+// learn the system's reason; TinyXML keeps only its own.
+std::string loadProblem(const TiXmlDocument& document, bool nestingFits) {
+    const char* name = document.Value();
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        std::fclose(file);
+    } else {
+        return pathProblem(name, std::strerror(errno));
+    }
+    if (!nestingFits) {
+        return pathProblem(name, "elements nested deeper than " +
+                                     std::to_string(maxSettingsNesting) + " levels");
+    }
+    return fullPath(name) + ":" + std::to_string(document.ErrorRow()) + ":" +
+           std::to_string(document.ErrorCol()) + ": " + document.ErrorDesc();
+}
 
 const char* formatSettingsMessage(const char* format) {
     std::snprintf(settingsMessage, sizeof settingsMessage, format, settingsFileName);
@@ -47,14 +68,21 @@ const char* loadSettings(TiXmlDocument& document) {
     settingsRoot = nullptr;
     // TinyXML recurses once per nesting level: a file nested too deep is
     // refused as one that does not parse, before it can overflow the stack.
-    if (!xmlFileNestingWithin(document.Value()) || !document.LoadFile()) {
+    const bool nestingFits = xmlFileNestingWithin(document.Value());
+    if (!nestingFits || !document.LoadFile()) {
+        problem = loadProblem(document, nestingFits);
         return formatSettingsMessage("Cannot load settings file %s.");
     }
     settingsRoot = document.FirstChildElement("settings");
     if (settingsRoot == nullptr) {
+        problem = pathProblem(document.Value(), "no <settings> element at the top level");
         return formatSettingsMessage("Cannot find <settings> tag in %s.");
     }
     return nullptr;
+}
+
+const char* settingsProblem() {
+    return problem.c_str();
 }
 
 bool readInteger(const char* text, int* target) {
@@ -127,5 +155,6 @@ const char* checkWindowSize() {
                   "The window size %d x %d in %s is not usable: width and height must be from 1 "
                   "to %d.",
                   windowWidth, windowHeight, settingsFileName, maxWindowSide);
+    problem = pathProblem(settingsFileName, "the width and height of <renderer>");
     return settingsMessage;
 }

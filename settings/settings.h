@@ -16,6 +16,11 @@ constexpr const char* settingsFileName = "gamesettings.xml";
 // Returns null on success.
 const char* loadSettings(TiXmlDocument& document);
 
+// After loadSettings or checkWindowSize failed: the settings file's full path
+// and what is wrong with it (for a file that does not parse, TinyXML's row,
+// column and description), as one line for stderr.
+const char* settingsProblem();
+
 // Reads an integer as "%d" does; leaves target unchanged when the text does not
 // start with a number. Returns whether it read one.
 bool readInteger(const char* text, int* target);

@@ -2,9 +2,11 @@
 
 #include "base/shell_values.h"
 #include "platform/sound.h"
+#include "base/full_path.h"
 #include "settings/settings.h"
 #include "sound/wav_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 SoundBank* soundBank;
@@ -48,10 +50,26 @@ bool copyIsFree(SoundBuffer* copy) {
     return (status & soundStatusPlaying) == 0;
 }
 
+// The row stays silent, as any fault of sound leaves the program; the user
+// still learns which row and file to mend.
+void reportSilentRow(int r, const SoundRow& row) {
+    if (!row.file[0]) {
+        std::fprintf(stderr,
+                     "Sound row %d: no file attribute, or a name longer than %d characters\n", r,
+                     soundFileNameSize - 1);
+    } else {
+        std::fprintf(stderr, "Sound row %d, \"%s\": %s\n", r, row.file,
+                     pathProblem(row.file, wavFileProblem()).c_str());
+    }
+}
+
 void loadRow(SoundBank* bank, const SoundRow& row) {
     const int r = bank->soundCount;
     std::uint8_t* bytes = nullptr;
     const int count = readWavFile(row.file, &bytes);
+    if (count == 0) {
+        reportSilentRow(r, row);
+    }
     // The three steps ignore each other's results: each finds nothing to
     // work on when an earlier one failed.
     createSoundBuffer(r, row.copies, count);

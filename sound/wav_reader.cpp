@@ -2,10 +2,19 @@
 
 #include "platform/riff.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace {
+
+const char* problem = "";
+
+std::uint8_t* refuse(const char* reason) {
+    problem = reason;
+    return nullptr;
+}
 
 constexpr int waveFormatReadSize = 18; // the format record with its size field
 constexpr std::uint16_t pcmTag = 1;
@@ -24,13 +33,19 @@ bool formatIsPcm(RiffFile* file) {
 // The data chunk's bytes, or null. Its size is checked against what is left
 // in the file first, so that a header that lies never makes a huge block.
 std::uint8_t* readData(RiffFile* file, const RiffChunk& data) {
-    if (data.size == 0 || data.size > INT_MAX || data.size > riffBytesLeft(file)) {
-        return nullptr;
+    if (data.size == 0) {
+        return refuse("its data chunk is empty");
+    }
+    if (data.size > INT_MAX || data.size > riffBytesLeft(file)) {
+        return refuse("its data chunk is longer than the file");
     }
     std::uint8_t* block = new (std::nothrow) std::uint8_t[data.size];
-    if (block && readRiff(file, block, data.size) != data.size) {
+    if (!block) {
+        return refuse("not enough memory for its samples");
+    }
+    if (readRiff(file, block, data.size) != data.size) {
         delete[] block;
-        block = nullptr;
+        return refuse("its samples cannot be read");
     }
     return block;
 }
@@ -39,17 +54,19 @@ std::uint8_t* readSamples(RiffFile* file, std::uint32_t* count) {
     RiffChunk form;
     form.formType = makeFourCC('W', 'A', 'V', 'E');
     if (!descendToForm(file, &form)) {
-        return nullptr;
+        return refuse("not a RIFF WAVE file");
     }
     RiffChunk chunk;
     chunk.id = makeFourCC('f', 'm', 't', ' ');
-    if (!descendToChunk(file, &chunk, form) || !formatIsPcm(file) ||
-        !ascendFromChunk(file, chunk)) {
-        return nullptr;
+    if (!descendToChunk(file, &chunk, form)) {
+        return refuse("no format chunk");
+    }
+    if (!formatIsPcm(file) || !ascendFromChunk(file, chunk)) {
+        return refuse("not PCM, or its format chunk is too short");
     }
     chunk.id = makeFourCC('d', 'a', 't', 'a');
     if (!descendToChunk(file, &chunk, form)) {
-        return nullptr;
+        return refuse("no data chunk");
     }
     *count = chunk.size;
     return readData(file, chunk);
@@ -57,11 +74,16 @@ std::uint8_t* readSamples(RiffFile* file, std::uint32_t* count) {
 
 } // namespace
 
+const char* wavFileProblem() {
+    return problem;
+}
+
 int readWavFile(const char* fileName, std::uint8_t** samples) {
     delete[] * samples;
     *samples = nullptr;
     RiffFile* file = openRiffFile(fileName);
     if (!file) {
+        refuse(errno == ENOENT ? "no such file" : std::strerror(errno));
         return 0;
     }
     std::uint32_t count = 0;

@@ -9,3 +9,7 @@
 // not a WAVE form, no format chunk or one too short, a format other than PCM,
 // no data chunk, an empty one or one the file does not hold in full.
 int readWavFile(const char* fileName, std::uint8_t** samples);
+
+// Why the last readWavFile failed, for a message: "no such file", another
+// reason it cannot be opened, or what the file lacks.
+const char* wavFileProblem();

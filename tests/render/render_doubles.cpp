@@ -20,6 +20,7 @@ BodyList testBodyList;
 void recordFatalError(const char* text) {
     ++lastFatal.reports;
     lastFatal.message = text;
+    lastFatal.detail = errorDetail;
     lastFatal.deviceHeld = renderer.device != nullptr;
     lastFatal.backBufferHeld = renderer.backBuffer != nullptr;
     throw FatalReport(text);

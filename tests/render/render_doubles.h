@@ -21,6 +21,7 @@ struct FatalReport : std::runtime_error {
 struct FatalSnapshot {
     int reports = 0;
     std::string message;
+    std::string detail; // the last noteErrorDetail before it
     bool deviceHeld = false;
     bool backBufferHeld = false;
 };

@@ -96,7 +96,7 @@ struct Case {
     const char* name;
     std::string settings;
     int exitCode;
-    std::string message; // the fatal message; empty: a run that ends normally
+    std::string message; // a text stderr holds; empty: stderr stays empty
 };
 
 void expectOutcome(const Outcome& outcome, const Case& c) {
@@ -175,6 +175,7 @@ TEST_F(BadSettings, WindowSizes) {
 }
 
 // Sound problems are silent: the program runs on, with fewer sounds or none.
+// A row whose file cannot be read says so on stderr.
 TEST_F(BadSettings, SoundValuesRunSilently) {
     const std::string format = "<sound cps=\"1\" bps=\"16\" rate=\"22050\"/>";
     const Case cases[] = {
@@ -189,10 +190,11 @@ TEST_F(BadSettings, SoundValuesRunSilently) {
         {"copies 2,000,000,000", edited("copies=\"4\"", "copies=\"2000000000\""), 0, ""},
         {"no level 0", edited("level=\"0\"", "level=\"1\""), 0, ""},
         {"file name longer than its buffer", edited("knock.wav", std::string(1000, 'k') + ".wav"),
-         0, ""},
+         0, "Sound row 0: no file attribute, or a name longer than 63 characters\n"},
         {"file name with directory parts", edited("knock.wav", "./sub/../knock.wav"), 0, ""},
-        {"file is a directory", edited("knock.wav", "sub"), 0, ""},
-        {"absolute path to nothing", edited("knock.wav", "/nonexistent/knock.wav"), 0, ""},
+        {"file is a directory", edited("knock.wav", "sub"), 0, "Sound row 0, \"sub\": "},
+        {"absolute path to nothing", edited("knock.wav", "/nonexistent/knock.wav"), 0,
+         "Sound row 0, \"/nonexistent/knock.wav\": /nonexistent/knock.wav: no such file\n"},
     };
     makeDirectory("sub");
     for (const Case& c : cases) {
@@ -256,14 +258,73 @@ TEST_F(BadSettings, BrokenPictureAndSoundFiles) {
         {"empty background", "background.png", "", 1, "Texture file background.png not found"},
         {"truncated background", "background.png", png.substr(0, 40), 1,
          "Texture file background.png not found"},
-        {"empty sound", "knock.wav", "", 0, ""},
-        {"truncated sound", "knock.wav", wav.substr(0, wav.size() / 2), 0, ""},
-        {"sound lying about its size", "knock.wav", lyingWav, 0, ""},
+        {"empty sound", "knock.wav", "", 0, "knock.wav: not a RIFF WAVE file\n"},
+        {"truncated sound", "knock.wav", wav.substr(0, wav.size() / 2), 0,
+         "knock.wav: its data chunk is longer than the file\n"},
+        {"sound lying about its size", "knock.wav", lyingWav, 0,
+         "knock.wav: its data chunk is longer than the file\n"},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         write(c.file, c.bytes);
         expectOutcome(startWith(shippedSettings), {c.name, "", c.exitCode, c.message});
         run("cp " + std::string(VERLET_ASSETS) + "/" + c.file + " '" + dir + "'");
+    }
+}
+
+// After the box's own text, stderr names the file that was read, in full, and
+// what is wrong with it. The whole of stderr is compared: nothing else shows.
+TEST_F(BadSettings, MessagesSayWhatToFix) {
+    std::ifstream in(dir + "/ball.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string settings = dir + "/gamesettings.xml";
+    struct MessageCase {
+        const char* name;
+        std::string settings; // empty: no settings file at all
+        const char* file;     // written with bytes when not null
+        std::string bytes;
+        int exitCode;
+        std::string stderrText;
+    };
+    const MessageCase cases[] = {
+        {"no settings file", "", nullptr, "", 1,
+         "Cannot load settings file gamesettings.xml.\n" + settings +
+             ": No such file or directory\n"},
+        {"settings that do not parse", "<settings>\n  <game name='x'>\n</settings>\n", nullptr, "",
+         1,
+         "Cannot load settings file gamesettings.xml.\n" + settings +
+             ":3:1: Error reading end tag.\n"},
+        {"no <settings>", "<other/>", nullptr, "", 1,
+         "Cannot find <settings> tag in gamesettings.xml.\n" + settings +
+             ": no <settings> element at the top level\n"},
+        {"background missing", edited("background.png", "gone.png"), nullptr, "", 1,
+         "Texture file gone.png not found\n" + dir + "/gone.png: no such file\n"},
+        {"background not named", edited("name=\"background\"", "name=\"sky\""), nullptr, "", 1,
+         "Texture file No background file specified in gamesettings.xml not found\n" + settings +
+             ": <images> has no <image name=\"background\">\n"},
+        {"sprite not decodable", shippedSettings, "ball.png", png.substr(0, png.size() / 2), 1,
+         "Cannot load sprite \"ball\".\n" + dir + "/ball.png: cannot be decoded: "},
+        {"sprite not named", edited("name=\"stick\"", "name=\"stock\""), nullptr, "", 1,
+         "Cannot load sprite \"stick\".\n" + settings +
+             ": no <sprite name=\"stick\"> with a file (at most 259 characters) in <sprites>\n"},
+        {"two sound files missing", edited("thud.wav", "gone.wav"), "bounce.wav", "RIFF", 0,
+         "Sound row 1, \"bounce.wav\": " + dir + "/bounce.wav: not a RIFF WAVE file\n" +
+             "Sound row 2, \"gone.wav\": " + dir + "/gone.wav: no such file\n"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) {
+            write(c.file, c.bytes);
+        }
+        std::remove(settings.c_str());
+        const Outcome outcome = c.settings.empty() ? start() : startWith(c.settings);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        if (c.stderrText.back() == '\n') {
+            EXPECT_EQ(outcome.messages, c.stderrText);
+        } else { // the decoder's own reason follows
+            EXPECT_EQ(outcome.messages.rfind(c.stderrText, 0), 0u) << outcome.messages;
+        }
+        run("cp " + std::string(VERLET_ASSETS) + "/*.png " + std::string(VERLET_ASSETS) +
+            "/*.wav '" + dir + "'");
     }
 }
