@@ -276,11 +276,14 @@ void showCursor(bool show) {
     setCanvasCursor(show);
 }
 
-void showErrorBox(const char* text) {
+void showErrorBox(const char* text, const char* detail) {
     const std::size_t length = std::strlen(text);
     std::fputs(text, stderr);
     if (length == 0 || text[length - 1] != '\n') {
         std::fputc('\n', stderr);
+    }
+    if (detail && *detail) {
+        std::fprintf(stderr, "%s\n", detail);
     }
     std::fflush(stderr);
     showErrorPanel(text);
