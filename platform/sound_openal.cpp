@@ -1,5 +1,10 @@
 // The sound service over OpenAL Soft. A buffer's samples live in one AL
 // buffer shared by all its copies; every copy is an AL source of its own.
+// Every AL buffer is stereo and every source plays its channels straight to
+// the output's, so that a sound is heard at the level it was recorded at; and
+// the listener's gain follows the application's activation, so that sounds
+// are heard only while the application is active.
+#include "platform/activation.h"
 #include "platform/sound.h"
 #include "platform/sound_loopback.h"
 
@@ -8,6 +13,7 @@
 #include <AL/alext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,10 +42,11 @@ namespace {
 // lock can hand them out; unlocking copies them into the AL buffer.
 struct SharedSamples {
     ALuint alBuffer = 0;
-    ALenum alFormat = 0;
+    ALenum alFormat = 0; // always a stereo format
     ALsizei rate = 0;
+    std::uint32_t channels = 0;
     std::uint32_t blockAlign = 0;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes; // in the buffer's own format, mono ones too
     int users = 0;
 };
 
@@ -54,6 +61,15 @@ struct LoopbackState {
 };
 LoopbackState loopback;
 
+// The library reports trouble on standard error from its own threads, for
+// instance when the sound server goes away under a running program, which
+// then simply goes on silently. Its log is switched off before anything can
+// start such a thread, unless whoever started the program asked for it.
+[[maybe_unused]] const bool libraryLogOff = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+
+// The device whose listener follows the application's activation.
+SoundDevice* followingDevice = nullptr;
+
 bool formatPlayable(const PcmFormat& format) {
     const bool knownLayout = (format.channels == 1 || format.channels == 2) &&
                              (format.bitsPerSample == 8 || format.bitsPerSample == 16);
@@ -63,20 +79,41 @@ bool formatPlayable(const PcmFormat& format) {
            format.samplesPerSecond >= 100 && format.samplesPerSecond <= 200000;
 }
 
-ALenum alFormatOf(const PcmFormat& format) {
-    if (format.channels == 1) {
-        return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-    }
+ALenum stereoFormatOf(const PcmFormat& format) {
     return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// OpenAL pans a mono source at the listener, which leaves it about 4.5 dB
+// quieter on each channel; a mono sound is meant to be heard at its recorded
+// level on both. So mono samples go to OpenAL as stereo, each on both channels.
+std::vector<std::uint8_t> bothChannels(const std::uint8_t* mono, std::uint32_t frames,
+                                       std::uint32_t sampleBytes) {
+    std::vector<std::uint8_t> stereo(2 * static_cast<std::size_t>(frames) * sampleBytes);
+    std::uint8_t* out = stereo.data();
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const std::uint8_t* sample = mono + static_cast<std::size_t>(frame) * sampleBytes;
+        std::memcpy(out, sample, sampleBytes);
+        std::memcpy(out + sampleBytes, sample, sampleBytes);
+        out += 2 * sampleBytes;
+    }
+    return stereo;
 }
 
 // OpenAL takes whole frames only: a trailing part frame is not played.
 bool upload(SharedSamples* samples) {
-    const std::uint32_t size = static_cast<std::uint32_t>(samples->bytes.size()) /
-                               samples->blockAlign * samples->blockAlign;
+    const std::uint32_t frames =
+        static_cast<std::uint32_t>(samples->bytes.size()) / samples->blockAlign;
+    std::vector<std::uint8_t> stereo;
+    const std::uint8_t* data = samples->bytes.data();
+    std::uint32_t size = frames * samples->blockAlign;
+    if (samples->channels == 1) {
+        stereo = bothChannels(data, frames, samples->blockAlign);
+        data = stereo.data();
+        size *= 2;
+    }
     alGetError();
-    alBufferData(samples->alBuffer, samples->alFormat, samples->bytes.data(),
-                 static_cast<ALsizei>(size), samples->rate);
+    alBufferData(samples->alBuffer, samples->alFormat, data, static_cast<ALsizei>(size),
+                 samples->rate);
     return alGetError() == AL_NO_ERROR;
 }
 
@@ -135,8 +172,27 @@ SoundBuffer* newVoice(SharedSamples* samples) {
     if (alGetError() != AL_NO_ERROR) {
         return nullptr;
     }
+    // Left to the left output, right to the right one, at full level; an
+    // OpenAL without the extension plays stereo unpanned anyway.
+    if (alIsExtensionPresent("AL_SOFT_direct_channels")) {
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        alGetError();
+    }
     ++samples->users;
     return new SoundBuffer{samples, source, false, false, 0};
+}
+
+// Frames of the buffer's own format: the AL buffer of a mono one has twice
+// its bytes.
+ALint frameOffset(const SoundBuffer* buffer, std::uint32_t byteOffset) {
+    return static_cast<ALint>(byteOffset / buffer->samples->blockAlign);
+}
+
+// Inactive, the listener hears nothing; the voices go on playing unheard.
+void followActivation(bool active) {
+    if (followingDevice) {
+        alListenerf(AL_GAIN, active ? 1.0f : 0.0f);
+    }
 }
 
 } // namespace
@@ -162,15 +218,25 @@ SoundResult openSoundDevice(SoundDevice** device) {
     return SoundResult::ok;
 }
 
+// OpenAL shares the output on its own; the level is only checked. From here
+// on the device is heard only while the application is active.
 SoundResult setSoundCooperativeLevel(SoundDevice* device, WindowHandle window, unsigned level) {
-    // OpenAL shares the output on its own; the level is only checked.
-    const bool valid = device && window && level == soundLevelPriority;
-    return valid ? SoundResult::ok : SoundResult::failed;
+    if (!device || !window || level != soundLevelPriority) {
+        return SoundResult::failed;
+    }
+    followingDevice = device;
+    listenToActivation(followActivation);
+    followActivation(applicationActive());
+    return SoundResult::ok;
 }
 
 void closeSoundDevice(SoundDevice* device) {
     if (!device) {
         return;
+    }
+    if (followingDevice == device) {
+        listenToActivation(nullptr);
+        followingDevice = nullptr;
     }
     if (alcGetCurrentContext() == device->context) {
         alcMakeContextCurrent(nullptr);
@@ -193,8 +259,9 @@ SoundResult createStaticSoundBuffer(SoundDevice* device, const SoundBufferDescri
         return SoundResult::failed;
     }
     SharedSamples* samples = new SharedSamples;
-    samples->alFormat = alFormatOf(*format);
+    samples->alFormat = stereoFormatOf(*format);
     samples->rate = static_cast<ALsizei>(format->samplesPerSecond);
+    samples->channels = format->channels;
     samples->blockAlign = format->blockAlign;
     // Silence: 8-bit samples are unsigned around 128, 16-bit ones signed.
     samples->bytes.assign(description.bufferBytes, format->bitsPerSample == 8 ? 0x80 : 0);
@@ -269,7 +336,7 @@ SoundResult playSoundBufferOnce(SoundBuffer* buffer) {
         buffer->attached = true;
     }
     if (buffer->positionPending) {
-        alSourcei(buffer->source, AL_BYTE_OFFSET, static_cast<ALint>(buffer->pendingPosition));
+        alSourcei(buffer->source, AL_SAMPLE_OFFSET, frameOffset(buffer, buffer->pendingPosition));
         buffer->positionPending = false;
     }
     alSourcePlay(buffer->source);
@@ -291,7 +358,7 @@ SoundResult setSoundBufferPosition(SoundBuffer* buffer, std::uint32_t byteOffset
     const ALint state = sourceState(buffer->source);
     if (state == AL_PLAYING || state == AL_PAUSED) {
         alGetError();
-        alSourcei(buffer->source, AL_BYTE_OFFSET, static_cast<ALint>(byteOffset));
+        alSourcei(buffer->source, AL_SAMPLE_OFFSET, frameOffset(buffer, byteOffset));
         return alGetError() == AL_NO_ERROR ? SoundResult::ok : SoundResult::failed;
     }
     // A voice that has not started, or has played to its end, takes the

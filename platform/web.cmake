@@ -8,12 +8,13 @@ target_link_libraries(platform_picture PRIVATE web_stb)
 
 include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 target_link_libraries(platform_window_icon PRIVATE web_stb)
+add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
 add_library(platform_window_web STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
-target_link_libraries(platform_window_web PUBLIC platform_window_icon)
+target_link_libraries(platform_window_web PUBLIC platform_window_icon platform_activation)
 
 add_library(platform_clock_web STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_web.cpp)
 
@@ -29,4 +30,4 @@ target_link_libraries(platform_graphics_webgl PUBLIC platform_matrix platform_pi
 
 add_library(platform_sound_openal_web STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_openal.cpp)
 target_include_directories(platform_sound_openal_web SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/include)
-target_link_libraries(platform_sound_openal_web PUBLIC openal)
+target_link_libraries(platform_sound_openal_web PUBLIC openal platform_activation)

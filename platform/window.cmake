@@ -2,13 +2,17 @@
 # for tests and tools.
 include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 
+# Whether the application is active: announced by the window backends, heard
+# by the sound backend.
+add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
+
 # What every window backend shares: the frame model, the class registry and
 # the message queue.
 add_library(platform_window_common STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
-target_link_libraries(platform_window_common PUBLIC platform_window_icon)
+target_link_libraries(platform_window_common PUBLIC platform_window_icon platform_activation)
 
 add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp

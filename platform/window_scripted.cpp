@@ -2,6 +2,7 @@
 // reads the log, and gets exitProcess back as a ScriptedExit exception.
 
 #include "platform/window_scripted.h"
+#include "platform/activation.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "platform/window_frame.h"
@@ -208,6 +209,9 @@ void translateMessage(const Message*) {}
 MessageResult dispatchMessage(const Message* message) {
     if (!live(message->window)) {
         return 0;
+    }
+    if (message->message == messageActivateApp) {
+        announceActivation(message->wParam != 0);
     }
     return message->window->procedure(message->window, message->message, message->wParam,
                                       message->lParam);

@@ -2,6 +2,7 @@
 // events turned into this layer's messages, and SDL's simple message box.
 
 #include "platform/window_sdl.h"
+#include "platform/activation.h"
 #include "platform/gl_context_sdl.h"
 #include "platform/icon/window_icon.h"
 #include "platform/video_driver_sdl.h"
@@ -366,6 +367,9 @@ MessageResult dispatchMessage(const Message* message) {
     WindowHandle window = message->window;
     if (!window || !window->sdl || !window->procedure) {
         return 0;
+    }
+    if (message->message == messageActivateApp) {
+        announceActivation(message->wParam != 0);
     }
     return window->procedure(window, message->message, message->wParam, message->lParam);
 }

@@ -5,6 +5,7 @@
 // back to the page (Asyncify) until an event comes in.
 
 #include "platform/window_web.h"
+#include "platform/activation.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "platform/window_frame.h"
@@ -257,6 +258,9 @@ MessageResult dispatchMessage(const Message* message) {
     WindowHandle window = message->window;
     if (!live(window) || !window->procedure) {
         return 0;
+    }
+    if (message->message == messageActivateApp) {
+        announceActivation(message->wParam != 0);
     }
     return window->procedure(window, message->message, message->wParam, message->lParam);
 }

@@ -1,7 +1,10 @@
 // The OpenAL backend for real, mixed into memory by OpenAL Soft's loopback
-// device, and the sound bank on top of it.
+// device, and the sound bank on top of it. The window is the scripted one:
+// the application's activation reaches the sound the way it does in the
+// program, as the window service dispatches the activation message.
 #include "platform/sound.h"
 #include "platform/sound_loopback.h"
+#include "platform/window_scripted.h"
 
 #include "base/shell_values.h"
 #include "settings/settings.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -18,7 +22,23 @@
 namespace {
 
 constexpr int mixRate = 22050;
-PlatformWindow* const someWindow = reinterpret_cast<PlatformWindow*>(0x1000);
+
+MessageResult ignoreMessages(WindowHandle, unsigned, MessageParam, MessageData) {
+    return 0;
+}
+
+// A window of the scripted backend, activated as the window system would.
+WindowHandle activeWindow() {
+    resetScriptedWindow();
+    registerWindowClass({0, ignoreMessages, nullptr, "sound test"});
+    WindowHandle window = createWindow(0, "sound test", "", 0, 0, 0, 64, 64);
+    return window;
+}
+
+void dispatchActivation(WindowHandle window, bool active) {
+    const Message message{window, messageActivateApp, active ? 1u : 0u, 0};
+    dispatchMessage(&message);
+}
 
 // The mixed output: one entry per frame and channel.
 struct Mix {
@@ -79,23 +99,47 @@ std::vector<double> sine(int frames, double hertz) {
     return wave;
 }
 
-// Samples in the layout of the format: 8-bit unsigned, 16-bit signed, interleaved.
-std::vector<std::uint8_t> encode(const std::vector<double>& wave, int channels, int bits) {
+// Samples in the layout of the format: 8-bit unsigned, 16-bit signed,
+// interleaved; a stereo wave is on the left only. peak: of full scale.
+std::vector<std::uint8_t> encodeAt(const std::vector<double>& wave, int channels, int bits,
+                                   double peak) {
     std::vector<std::uint8_t> bytes;
     for (double value : wave) {
         for (int channel = 0; channel < channels; ++channel) {
-            const double v = channel == 0 ? value : 0.0; // left only
+            const double v = channel == 0 ? peak * value : 0.0;
             if (bits == 8) {
-                bytes.push_back(static_cast<std::uint8_t>(std::lround(128 + 100 * v)));
+                bytes.push_back(static_cast<std::uint8_t>(std::lround(128 + 128 * v)));
             } else {
                 const auto s =
-                    static_cast<std::uint16_t>(static_cast<short>(std::lround(20000 * v)));
+                    static_cast<std::uint16_t>(static_cast<short>(std::lround(32768 * v)));
                 bytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
                 bytes.push_back(static_cast<std::uint8_t>(s >> 8));
             }
         }
     }
     return bytes;
+}
+
+std::vector<std::uint8_t> encode(const std::vector<double>& wave, int channels, int bits) {
+    return encodeAt(wave, channels, bits, bits == 8 ? 100.0 / 128 : 20000.0 / 32768);
+}
+
+// The first channel of encoded samples as the 16-bit mix shows them at full level.
+std::vector<short> atMixLevel(const std::vector<std::uint8_t>& bytes, int channels, int bits) {
+    std::vector<short> samples;
+    const std::size_t step = static_cast<std::size_t>(channels * bits / 8);
+    for (std::size_t at = 0; at + step <= bytes.size(); at += step) {
+        if (bits == 8) {
+            samples.push_back(static_cast<short>((bytes[at] - 128) * 256));
+        } else {
+            samples.push_back(static_cast<short>(bytes[at] | bytes[at + 1] << 8));
+        }
+    }
+    return samples;
+}
+
+double decibels(double level, double reference) {
+    return 20 * std::log10(level / reference);
 }
 
 PcmFormat pcm(int channels, int bits, int rate = mixRate) {
@@ -112,10 +156,11 @@ PcmFormat pcm(int channels, int bits, int rate = mixRate) {
 class LoopbackTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        dispatchActivation(window, true);
         ASSERT_TRUE(useLoopbackSound(mixRate));
         ASSERT_EQ(openSoundDevice(&device), SoundResult::ok);
-        ASSERT_EQ(setSoundCooperativeLevel(device, someWindow, soundLevelPriority),
-                  SoundResult::ok);
+        ASSERT_EQ(setSoundCooperativeLevel(device, window, soundLevelPriority), SoundResult::ok);
     }
     void TearDown() override {
         for (SoundBuffer* buffer : buffers) {
@@ -156,6 +201,7 @@ class LoopbackTest : public ::testing::Test {
         return (status & soundStatusPlaying) != 0;
     }
 
+    WindowHandle window = activeWindow();
     SoundDevice* device = nullptr;
     std::vector<SoundBuffer*> buffers;
 };
@@ -188,6 +234,87 @@ TEST_F(LoopbackTest, APlayedBufferIsFoundInTheMixAndThenEnds) {
             EXPECT_GT(rms(mix.left, 0, 2500), 2 * rms(mix.right, 0, 2500));
         }
     }
+}
+
+// Mono on both channels and stereo as recorded, each at the file's level:
+// nothing panned, nothing added, nothing clipped, loud tones included.
+TEST_F(LoopbackTest, SoundsAreHeardAtTheLevelTheyWereRecordedAt) {
+    struct LevelCase {
+        const char* name;
+        int channels, bits;
+        double peak;
+    };
+    const LevelCase cases[] = {
+        {"mono 8-bit, half scale", 1, 8, 0.5},     {"mono 8-bit, loud", 1, 8, 0.99},
+        {"mono 16-bit, half scale", 1, 16, 0.5},   {"mono 16-bit, loud", 1, 16, 0.99},
+        {"stereo 8-bit, half scale", 2, 8, 0.5},   {"stereo 8-bit, loud", 2, 8, 0.99},
+        {"stereo 16-bit, half scale", 2, 16, 0.5}, {"stereo 16-bit, loud", 2, 16, 0.99},
+    };
+    const std::vector<double> tone = sine(4410, 441); // a fifth of a second
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = encodeAt(tone, c.channels, c.bits, c.peak);
+        SoundBuffer* buffer =
+            make(pcm(c.channels, c.bits), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_NE(buffer, nullptr);
+        write(buffer, bytes);
+        playSoundBufferOnce(buffer);
+        const Mix mix = render(6000);
+        const int start = onset(mix.left);
+        ASSERT_GE(start, 0);
+        // Whole periods of the tone, away from its ends.
+        const auto from = static_cast<std::size_t>(start) + 500;
+        const std::size_t to = from + 2500;
+        const double recorded = rms(atMixLevel(bytes, c.channels, c.bits), 500, 3000);
+        const double left = rms(mix.left, from, to);
+        const double right = rms(mix.right, from, to);
+        EXPECT_NEAR(decibels(left, recorded), 0.0, 0.1) << "left " << left;
+        if (c.channels == 1) {
+            EXPECT_NEAR(decibels(right, recorded), 0.0, 0.1) << "right " << right;
+        } else {
+            EXPECT_LT(right, 50) << "the right channel is silent";
+        }
+        const auto loudest =
+            *std::max_element(mix.left.begin(), mix.left.end(),
+                              [](short a, short b) { return std::abs(a) < std::abs(b); });
+        EXPECT_LE(std::abs(loudest), std::lround(c.peak * 32768 * 1.012)) << "peak within 0.1 dB";
+    }
+}
+
+// Inactive, the application hears nothing while its voices go on playing;
+// activated again, the rest of the tone is heard at its level.
+TEST_F(LoopbackTest, SoundsAreHeardOnlyWhileTheApplicationIsActive) {
+    const std::vector<double> tone = sine(mixRate, 441); // one second
+    const std::vector<std::uint8_t> bytes = encodeAt(tone, 1, 16, 0.5);
+    SoundBuffer* buffer = make(pcm(1, 16), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_NE(buffer, nullptr);
+    write(buffer, bytes);
+    const double recorded = rms(atMixLevel(bytes, 1, 16), 0, 5000);
+    playSoundBufferOnce(buffer);
+
+    const Mix active = render(mixRate / 4);
+    ASSERT_GE(onset(active.left), 0);
+    ASSERT_LT(onset(active.left), 300);
+    EXPECT_NEAR(decibels(rms(active.left, 1000, 5000), recorded), 0.0, 0.1);
+
+    // The mixer fades the change in over its next block, a tenth of a second
+    // at most.
+    const std::size_t fade = mixRate / 10;
+    dispatchActivation(window, false); // half-way through the tone
+    const Mix inactive = render(mixRate / 2);
+    EXPECT_LT(rms(inactive.left, fade, inactive.left.size()), 10);
+    EXPECT_LT(rms(inactive.right, fade, inactive.right.size()), 10);
+    EXPECT_TRUE(playing(buffer)) << "the voice goes on, unheard";
+
+    dispatchActivation(window, true);
+    const Mix again = render(mixRate / 2);
+    EXPECT_NEAR(decibels(rms(again.left, fade, fade + 2500), recorded), 0.0, 0.1);
+    EXPECT_NEAR(decibels(rms(again.right, fade, fade + 2500), recorded), 0.0, 0.1);
+    // The tone ends one second after it started, the unheard part included.
+    const auto ended = static_cast<std::size_t>(mixRate / 4 + 300);
+    EXPECT_GT(rms(again.left, ended - 600, ended - 300), 1000);
+    EXPECT_LT(rms(again.left, ended + 300, again.left.size()), 10);
+    EXPECT_FALSE(playing(buffer));
 }
 
 TEST_F(LoopbackTest, TwoCopiesPlayingAtOnceAreBothHeard) {
@@ -316,7 +443,13 @@ TEST_F(LoopbackTest, DuplicatesStopWhenTheDeviceHasNoVoiceLeft) {
 }
 
 // The whole road: settings, a WAV file, the bank, a hit, the mix.
-class LoopbackBankTest : public ::testing::Test, public BankFixture {};
+class LoopbackBankTest : public ::testing::Test, public BankFixture {
+  protected:
+    void SetUp() override {
+        mainWindow = activeWindow();
+        dispatchActivation(mainWindow, true);
+    }
+};
 
 TEST_F(LoopbackBankTest, AHitOnRowOneIsHeard) {
     ASSERT_TRUE(useLoopbackSound(mixRate));
