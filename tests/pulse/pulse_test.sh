@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The real program on a real sound server. The test starts a PulseAudio server
+# of its own (null sink, private runtime folder, no system configuration) and
+# an Xvfb of its own, runs verlet-demo in the default assets on both, and stops
+# everything it started.
+#   hits         records the sink's monitor while scene 0's structures fall:
+#                the hits are heard at the frames the trace tool gives, and it
+#                is silent before the first; Escape ends the program with 0.
+#   server-gone  kills the sound server under the running program: it goes on
+#                silently, frames and keys included, prints nothing, and Escape
+#                ends it with 0.
+# usage: pulse_test.sh hits|server-gone DEMO TRACE HITS_HEARD X_PROBE ASSETS
+set -euo pipefail
+
+case=$1 demo=$2 trace=$3 hits_heard=$4 x_probe=$5 assets=$6
+title="Verlet Demo"
+frames_checked=300
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-pulse-XXXXXX")
+started=()
+
+stop_started() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    started=()
+}
+finish() {
+    stop_started
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log "$work"/demo.err; do
+        if [ -s "$log" ]; then
+            echo "--- $(basename "$log")"
+            tail -n 20 "$log"
+        fi
+    done
+    exit 1
+}
+
+# Polls a command for up to $1 seconds.
+within() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 20))
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+# --- the sound server: everything it and its clients read lives in $work
+mkdir -p "$work/runtime" "$work/home" "$work/state"
+: >"$work/daemon.conf"
+printf 'autospawn = no\n' >"$work/client.conf"
+socket="$work/runtime/native"
+export PULSE_SERVER="unix:$socket" PULSE_CLIENTCONFIG="$work/client.conf"
+env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    XDG_CONFIG_HOME="$work/home" PULSE_RUNTIME_PATH="$work/runtime" \
+    PULSE_STATE_PATH="$work/state" PULSE_CONFIG="$work/daemon.conf" \
+    PULSE_CLIENTCONFIG="$work/client.conf" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
+    --high-priority=no --realtime=no --log-target=stderr \
+    -L "module-null-sink sink_name=verlet_test rate=44100 channels=2" \
+    -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    2>"$work/pulseaudio.log" &
+server=$!
+started+=("$server")
+within 10 pactl info >/dev/null || fail "the sound server did not start"
+
+# --- the X server
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+started+=("$!")
+within 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# --- the sink's monitor, recorded from before the program starts
+parec -d verlet_test.monitor --format=s16le --rate=44100 --channels=2 --raw --latency-msec=10 \
+    >"$work/monitor.raw" 2>"$work/parec.log" &
+recorder=$!
+started+=("$recorder")
+within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor"
+
+# --- the program, with nothing of the caller's that would change its sound
+(cd "$assets" && exec env -u ALSOFT_LOGLEVEL -u ALSOFT_LOGFILE "$demo") \
+    >"$work/demo.out" 2>"$work/demo.err" &
+program=$!
+started+=("$program")
+"$x_probe" wait "$title" 20 || fail "no window"
+one_output() {
+    [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ]
+}
+within 10 one_output || fail "the program did not open an output on the sound server"
+echo "the program's output: $(pactl list short sink-inputs | cut -f 5-)"
+
+# Gone, or ended and waiting to be reaped.
+ended() {
+    local state
+    state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
+    [ "$state" = Z ]
+}
+
+ends_with_zero() {
+    "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
+    within 10 ended "$program" || fail "Escape did not end the program"
+    local code=0
+    wait "$program" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with $code"
+}
+
+nothing_printed() {
+    [ ! -s "$work/demo.err" ] || fail "the program wrote to standard error"
+    [ ! -s "$work/demo.out" ] || fail "the program wrote to standard output"
+}
+
+picture_is_not() {
+    [ "$("$x_probe" picture)" != "$1" ]
+}
+
+picture_changes() {
+    local before
+    before=$("$x_probe" picture)
+    within 2 picture_is_not "$before"
+}
+
+case $case in
+hits)
+    # 300 frames at 60 a second, and a second more.
+    sleep 6
+    ends_with_zero
+    nothing_printed
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    "$trace" --scene 0 --steps "$frames_checked" --sounds >"$work/hits.csv"
+    lengths=()
+    for file in knock.wav bounce.wav thud.wav; do # rows 0, 1, 2 of the default settings
+        lengths+=("$(soxi -D "$assets/$file" | awk '{ print $1 * 1000 }')")
+    done
+    "$hits_heard" "$work/monitor.raw" "$work/hits.csv" "$frames_checked" "${lengths[@]}" ||
+        fail "the hits were not heard at their frames"
+    ;;
+server-gone)
+    sleep 2 # the first hit is heard at frame 55
+    kill -KILL "$server"
+    wait "$server" 2>/dev/null || true
+    sleep 1
+    ! ended "$program" || fail "the program ended with its sound server"
+    picture_changes || fail "no frames after the sound server went away"
+    "$x_probe" keys "$title" BackSpace space Return space || fail "keys could not be pressed"
+    sleep 1 # the hits of scene 1, on no server
+    ! ended "$program" || fail "the program ended on a key"
+    picture_changes || fail "no frames after the keys"
+    ends_with_zero
+    nothing_printed
+    ;;
+*)
+    fail "no case $case"
+    ;;
+esac
+echo "pulse $case: passed"

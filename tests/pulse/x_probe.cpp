@@ -1,0 +1,150 @@
+// Looks at and pokes the test's own X server from outside the program, the
+// way a user would: finds the program's window by its title, presses keys in
+// it, and fingerprints the screen so that a script can tell it changed.
+//   x_probe wait TITLE SECONDS   exits 0 once a shown window has that title
+//   x_probe keys TITLE KEY...    presses and releases each key (X key names)
+//   x_probe picture              prints a hash of the whole screen
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool hasTitle(Display* display, Window window, const char* title) {
+    char* name = nullptr;
+    const bool same = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
+    if (name) {
+        XFree(name);
+    }
+    XWindowAttributes attributes{};
+    return same && XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// Without a window manager the program's window is a child of the root.
+Window findWindow(Display* display, const char* title) {
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (hasTitle(display, children[i], title)) {
+            found = children[i];
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+int waitForWindow(Display* display, const char* title, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (findWindow(display, title)) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "x_probe: no window \"%s\" within %.0f s\n", title, seconds);
+    return 1;
+}
+
+void sendKeyEvent(Display* display, Window window, int type, unsigned keycode) {
+    XKeyEvent event{};
+    event.type = type;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = keycode;
+    const long mask = type == KeyPress ? KeyPressMask : KeyReleaseMask;
+    XSendEvent(display, window, True, mask, reinterpret_cast<XEvent*>(&event));
+}
+
+int pressKeys(Display* display, const char* title, char** keys, int count) {
+    const Window window = findWindow(display, title);
+    if (!window) {
+        std::fprintf(stderr, "x_probe: no window \"%s\"\n", title);
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const KeySym symbol = XStringToKeysym(keys[i]);
+        const unsigned keycode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (keycode == 0) {
+            std::fprintf(stderr, "x_probe: no key \"%s\"\n", keys[i]);
+            return 1;
+        }
+        sendKeyEvent(display, window, KeyPress, keycode);
+        sendKeyEvent(display, window, KeyRelease, keycode);
+        XSync(display, False);
+    }
+    return 0;
+}
+
+// FNV-1a over the screen's pixels.
+int printPicture(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) {
+        std::fprintf(stderr, "x_probe: cannot read the screen\n");
+        return 1;
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(image->data[i])) * 1099511628211ull;
+    }
+    XDestroyImage(image);
+    std::printf("%016llx\n", static_cast<unsigned long long>(hash));
+    return 0;
+}
+
+// The program may close its window while a key is still on its way.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: x_probe wait TITLE SECONDS | keys TITLE KEY... | picture\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage();
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x_probe: cannot open the display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreErrors);
+    const std::string command = argv[1];
+    int result = 2;
+    if (command == "wait" && argc == 4) {
+        result = waitForWindow(display, argv[2], std::stod(argv[3]));
+    } else if (command == "keys" && argc >= 4) {
+        result = pressKeys(display, argv[2], argv + 3, argc - 3);
+    } else if (command == "picture" && argc == 2) {
+        result = printPicture(display);
+    } else {
+        result = usage();
+    }
+    XCloseDisplay(display);
+    return result;
+}
