@@ -11,6 +11,10 @@
 //   own, so that copies of one sound can overlap.
 // - Playing mixes on its own: soundBufferStatus is the only question the
 //   program asks while a sound plays.
+// - A buffer sounds at the level its samples were recorded at: mono on every
+//   output channel, stereo left to left and right to right.
+// - Once its cooperative level is set, a device is heard only while the
+//   application is active (activation.h); its voices go on playing unheard.
 #pragma once
 
 #include "platform/window.h"

@@ -6,7 +6,8 @@
 // What a backend defines: struct PlatformWindow, every function below except
 // adjustWindowRect, registerWindowClass and loadApplicationIcon (window_frame.cpp,
 // window_classes.cpp and icon/window_icon.cpp serve every backend), and the
-// hooks of window_hooks.h.
+// hooks of window_hooks.h. Its dispatchMessage announces every activation
+// message it hands to a procedure (activation.h), for the sound to follow.
 // What the program relies on:
 // - createWindow sends the procedure nothing before it returns but what the
 //   window system itself would (activation may arrive inside it).

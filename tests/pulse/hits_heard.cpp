@@ -2,10 +2,13 @@
 // trace tool says the same scene makes: every hit that falls into silence is
 // heard within a few frames of its frame, nothing is heard where no hit is,
 // and all is silent before the first.
-//   hits_heard RECORDING SOUNDS.csv FRAMES LENGTH_MS...
-// RECORDING: raw 16-bit stereo at 44100 Hz; SOUNDS.csv: the trace tool's
-// --sounds output; FRAMES: how many of the program's frames to check;
-// LENGTH_MS: how long each row's sound lasts, row 0 first.
+//   hits_heard RECORDING PRESENTS SOUNDS.csv FRAMES LENGTH_MS...
+// RECORDING: raw 16-bit stereo at 44100 Hz; PRESENTS: the times of the
+// program's pictures in milliseconds, one a line, from before its first frame
+// on (x_probe presents), which count its frames however unevenly a busy
+// machine paces them; SOUNDS.csv: the trace tool's --sounds output; FRAMES:
+// how many of the program's frames to check; LENGTH_MS: how long each row's
+// sound lasts, row 0 first.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,11 +21,11 @@
 namespace {
 
 constexpr double rate = 44100;
-constexpr double nominalFrameMs = 1000.0 / 60;
-constexpr int windowFrames = 220; // 5 ms
-constexpr int loud = 2000;        // -24 dBFS: a sound
-constexpr int quiet = 200;        // -44 dBFS: a sound's fading tail, or nothing
-constexpr int silent = 64;        // -54 dBFS
+constexpr double nominalFrameMs = 1000.0 / 60; // only to tell how long a sound lasts
+constexpr int windowFrames = 220;              // 5 ms
+constexpr int loud = 2000;                     // -24 dBFS: a sound
+constexpr int quiet = 200;                     // -44 dBFS: a sound's fading tail, or nothing
+constexpr int silent = 64;                     // -54 dBFS
 constexpr int quietWindowsBefore = 8;
 constexpr double toleranceFrames = 3;
 constexpr double silenceBeforeHitFrames = 4; // a hit this long after every sound ended
@@ -113,37 +116,64 @@ std::vector<Hit> hitsIntoSilence(const std::vector<Hit>& hits, const std::vector
     return chosen;
 }
 
-struct Clock {
-    double startMs; // where frame 0 would be heard
-    double frameMs;
-    double at(double frame) const { return startMs + frame * frameMs; }
-    double frameAt(double ms) const { return (ms - startMs) / frameMs; }
+// Frames counted by the pictures presented. The recording and the pictures
+// have no common start, so the first sound is taken to be the first hit, heard
+// the output's delay after the picture of its frame; from there on each frame
+// is a picture.
+struct FrameClock {
+    std::vector<double> presents;
+    int anchorFrame = 0;
+    double anchorPresent = 0;
+    double anchorOnset = 0;
+
+    bool anchor(int frame, double onsetMs) {
+        if (frame < 1 || frame > static_cast<int>(presents.size())) {
+            return false;
+        }
+        anchorFrame = frame;
+        anchorPresent = presents[static_cast<std::size_t>(frame - 1)];
+        anchorOnset = onsetMs;
+        return true;
+    }
+    double pictures(double toMs) const {
+        return static_cast<double>(std::upper_bound(presents.begin(), presents.end(), toMs) -
+                                   presents.begin());
+    }
+    double frameAt(double recordingMs) const {
+        return anchorFrame + pictures(anchorPresent + recordingMs - anchorOnset) -
+               pictures(anchorPresent);
+    }
+    // How much longer after its frame's picture a sound is heard than the first
+    // sound after its own: the output's delay, as it varies.
+    double delayAfterPicture(int frame, double recordingMs) const {
+        if (frame < 1 || frame > static_cast<int>(presents.size())) {
+            return 0;
+        }
+        return recordingMs - anchorOnset -
+               (presents[static_cast<std::size_t>(frame - 1)] - anchorPresent);
+    }
 };
 
-double nearest(const std::vector<double>& onsets, double ms) {
-    double best = 1e18;
+std::vector<double> readPresents(const char* path) {
+    std::ifstream file(path);
+    std::vector<double> presents;
+    double ms = 0;
+    while (file >> ms) {
+        presents.push_back(ms);
+    }
+    std::sort(presents.begin(), presents.end());
+    return presents;
+}
+
+// The onset whose frame is nearest to the hit's.
+double nearestOnset(const std::vector<double>& onsets, const FrameClock& clock, int frame) {
+    double best = onsets.front();
     for (double onset : onsets) {
-        if (std::abs(onset - ms) < std::abs(best - ms)) {
+        if (std::abs(clock.frameAt(onset) - frame) < std::abs(clock.frameAt(best) - frame)) {
             best = onset;
         }
     }
     return best;
-}
-
-// A straight line through (frame, heard at) of the hits into silence, each
-// paired with the onset nearest to where the line before put it.
-Clock fitClock(const std::vector<Hit>& expected, const std::vector<double>& onsets) {
-    Clock clock{onsets.front() - expected.front().frame * nominalFrameMs, nominalFrameMs};
-    for (int round = 0; round < 3 && expected.size() >= 2; ++round) {
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (const Hit& hit : expected) {
-            const double x = hit.frame, y = nearest(onsets, clock.at(hit.frame));
-            n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
-        }
-        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        clock = {(sy - slope * sx) / n, slope};
-    }
-    return clock;
 }
 
 double decibels(int peak) {
@@ -168,24 +198,30 @@ bool firstSoundOnBothChannels(const Recording& recording, double onsetMs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: hits_heard RECORDING SOUNDS.csv FRAMES LENGTH_MS...\n");
+    if (argc < 6) {
+        std::fprintf(stderr,
+                     "usage: hits_heard RECORDING PRESENTS SOUNDS.csv FRAMES LENGTH_MS...\n");
         return 2;
     }
     const Recording recording = readRecording(argv[1]);
-    const int frames = std::atoi(argv[3]);
-    const std::vector<Hit> hits = readHits(argv[2], frames);
+    FrameClock clock;
+    clock.presents = readPresents(argv[2]);
+    const int frames = std::atoi(argv[4]);
+    const std::vector<Hit> hits = readHits(argv[3], frames);
     std::vector<double> lengths;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = 5; i < argc; ++i) {
         lengths.push_back(std::atof(argv[i]));
     }
     const std::vector<double> onsets = onsetsFromQuiet(recording);
     const std::vector<Hit> expected = hitsIntoSilence(hits, lengths);
-    std::printf("recorded %.2f s; %zu hits up to frame %d, %zu of them into silence; %zu onsets\n",
-                static_cast<double>(recording.left.size()) / rate, hits.size(), frames,
-                expected.size(), onsets.size());
-    if (hits.empty() || onsets.empty()) {
-        std::printf("FAIL: %s\n", hits.empty() ? "the trace has no hit" : "nothing was heard");
+    std::printf("recorded %.2f s, %zu pictures; %zu hits up to frame %d, %zu of them into "
+                "silence; %zu onsets\n",
+                static_cast<double>(recording.left.size()) / rate, clock.presents.size(),
+                hits.size(), frames, expected.size(), onsets.size());
+    if (hits.empty() || onsets.empty() || clock.presents.empty()) {
+        std::printf("FAIL: %s\n", hits.empty()     ? "the trace has no hit"
+                                  : onsets.empty() ? "nothing was heard"
+                                                   : "no picture was seen");
         return 1;
     }
     bool ok = true;
@@ -202,18 +238,18 @@ int main(int argc, char** argv) {
     }
     ok = firstSoundOnBothChannels(recording, onsets.front()) && ok;
 
-    const Clock clock = fitClock(expected, onsets);
-    std::printf("frame period heard: %.2f ms\n", clock.frameMs);
-    if (clock.frameMs < 1000.0 / 75 || clock.frameMs > 1000.0 / 40) {
-        std::printf("FAIL: the hits do not follow the frames\n");
-        ok = false;
+    if (!clock.anchor(hits.front().frame, onsets.front())) {
+        std::printf("FAIL: fewer pictures than frames up to the first hit\n");
+        return 1;
     }
     for (const Hit& hit : expected) {
-        const double heard = nearest(onsets, clock.at(hit.frame));
+        const double heard = nearestOnset(onsets, clock, hit.frame);
         const double off = clock.frameAt(heard) - hit.frame;
         const bool near = std::abs(off) <= toleranceFrames;
-        std::printf("hit at frame %d (row %d): heard at %.1f ms, %+.1f ms from its frame%s\n",
-                    hit.frame, hit.row, heard, off * clock.frameMs, near ? "" : "  FAIL");
+        std::printf("hit at frame %d (row %d): heard at %.1f ms, %+.0f frames from it, delay "
+                    "%+.1f ms against the first's%s\n",
+                    hit.frame, hit.row, heard, off, clock.delayAfterPicture(hit.frame, heard),
+                    near ? "" : "  FAIL");
         ok = ok && near;
     }
     for (double onset : onsets) {

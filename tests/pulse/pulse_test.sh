@@ -96,6 +96,9 @@ within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor
 program=$!
 started+=("$program")
 "$x_probe" wait "$title" 20 || fail "no window"
+# The time of every picture the program presents: they count its frames.
+"$x_probe" presents "$title" 60 >"$work/presents" 2>"$work/presents.log" &
+started+=("$!")
 one_output() {
     [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ]
 }
@@ -122,6 +125,10 @@ nothing_printed() {
     [ ! -s "$work/demo.out" ] || fail "the program wrote to standard output"
 }
 
+frames_past() {
+    [ "$(wc -l <"$work/presents")" -ge "$1" ]
+}
+
 picture_is_not() {
     [ "$("$x_probe" picture)" != "$1" ]
 }
@@ -134,8 +141,8 @@ picture_changes() {
 
 case $case in
 hits)
-    # 300 frames at 60 a second, and a second more.
-    sleep 6
+    within 30 frames_past $((frames_checked + 30)) ||
+        fail "fewer than $((frames_checked + 30)) frames in 30 s"
     ends_with_zero
     nothing_printed
     kill "$recorder"
@@ -145,7 +152,8 @@ hits)
     for file in knock.wav bounce.wav thud.wav; do # rows 0, 1, 2 of the default settings
         lengths+=("$(soxi -D "$assets/$file" | awk '{ print $1 * 1000 }')")
     done
-    "$hits_heard" "$work/monitor.raw" "$work/hits.csv" "$frames_checked" "${lengths[@]}" ||
+    "$hits_heard" "$work/monitor.raw" "$work/presents" "$work/hits.csv" "$frames_checked" \
+        "${lengths[@]}" ||
         fail "the hits were not heard at their frames"
     ;;
 server-gone)

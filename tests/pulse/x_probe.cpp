@@ -4,15 +4,21 @@
 //   x_probe wait TITLE SECONDS   exits 0 once a shown window has that title
 //   x_probe keys TITLE KEY...    presses and releases each key (X key names)
 //   x_probe picture              prints a hash of the whole screen
+//   x_probe presents TITLE SECONDS
+//                                prints the monotonic time of every picture
+//                                the window is given, while it lasts
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/select.h>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -117,8 +123,64 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// When the server saw the damage: its time is the monotonic clock in
+// milliseconds, cut to 32 bits; this probe may read the event later.
+double serverTimeMs(Time timestamp) {
+    const double now = monotonicMs();
+    const auto age = static_cast<std::uint32_t>(static_cast<std::uint32_t>(now) -
+                                                static_cast<std::uint32_t>(timestamp));
+    return now - age;
+}
+
+// Every present draws the whole window: each damage the size of the window is
+// one picture.
+int printPresents(Display* display, const char* title, double seconds) {
+    int eventBase = 0, errorBase = 0;
+    const Window window = findWindow(display, title);
+    if (!window || !XDamageQueryExtension(display, &eventBase, &errorBase)) {
+        std::fprintf(stderr, "x_probe: no window \"%s\" or no damage extension\n", title);
+        return 1;
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSelectInput(display, window, StructureNotifyMask);
+    const double end = monotonicMs() + seconds * 1000;
+    const int connection = ConnectionNumber(display);
+    while (monotonicMs() < end) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == DestroyNotify || event.type == UnmapNotify) {
+                return 0;
+            }
+            if (event.type != eventBase + XDamageNotify) {
+                continue;
+            }
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (damage.area.width == attributes.width && damage.area.height == attributes.height) {
+                std::printf("%.0f\n", serverTimeMs(damage.timestamp));
+            }
+        }
+        std::fflush(stdout);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(connection, &readable);
+        timeval wait{0, 100000};
+        select(connection + 1, &readable, nullptr, nullptr, &wait);
+    }
+    return 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: x_probe wait TITLE SECONDS | keys TITLE KEY... | picture\n");
+    std::fprintf(stderr, "usage: x_probe wait TITLE SECONDS | keys TITLE KEY... | picture | "
+                         "presents TITLE SECONDS\n");
     return 2;
 }
 
@@ -142,6 +204,8 @@ int main(int argc, char** argv) {
         result = pressKeys(display, argv[2], argv + 3, argc - 3);
     } else if (command == "picture" && argc == 2) {
         result = printPicture(display);
+    } else if (command == "presents" && argc == 4) {
+        result = printPresents(display, argv[2], std::stod(argv[3]));
     } else {
         result = usage();
     }
