@@ -172,8 +172,9 @@ SoundBuffer* newVoice(SharedSamples* samples) {
     if (alGetError() != AL_NO_ERROR) {
         return nullptr;
     }
-    // Left to the left output, right to the right one, at full level; an
-    // OpenAL without the extension plays stereo unpanned anyway.
+    // Left to the left output and right to the right one, at full level,
+    // whatever the output's layout; without the extension stereo keeps the
+    // library's own placement.
     if (alIsExtensionPresent("AL_SOFT_direct_channels")) {
         alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
         alGetError();
