@@ -174,9 +174,10 @@ SoundBuffer* newVoice(SharedSamples* samples) {
     }
     // Left to the left output and right to the right one, at full level,
     // whatever the output's layout; without the extension stereo keeps the
-    // library's own placement.
+    // library's own placement. The enum is asked for by name, as not every
+    // OpenAL's headers carry it.
     if (alIsExtensionPresent("AL_SOFT_direct_channels")) {
-        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        alSourcei(source, alGetEnumValue("AL_DIRECT_CHANNELS_SOFT"), AL_TRUE);
         alGetError();
     }
     ++samples->users;
