@@ -62,9 +62,10 @@ int gameMain(int showCommand) {
         noteErrorDetail("%s", settingsProblem());
         fatalError("%s", message);
     }
+    setDisplayLostHandler(endWithLostDisplay);
     mainWindow = createMainWindow(showCommand);
     if (!mainWindow) {
-        std::fputs("Cannot create the main window: no display.\n", stderr);
+        std::fprintf(stderr, "Cannot create the main window: %s.\n", windowFailureReason());
         return 1;
     }
     startTime = clockMilliseconds();
@@ -99,9 +100,9 @@ void restartScene() {
     buildScene();
 }
 
-// Sound and graphics are gone before the box shows, and the box is closed
-// before the quit message ends the loop.
-void shutdownGame() {
+namespace {
+
+void releaseSoundBank() {
     if (soundBank) {
         if (soundBankReady(soundBank)) {
             releaseSounds();
@@ -110,11 +111,27 @@ void shutdownGame() {
         deleteSoundBank(soundBank);
         soundBank = nullptr;
     }
+}
+
+} // namespace
+
+// Sound and graphics are gone before the box shows, and the box is closed
+// before the quit message ends the loop.
+void shutdownGame() {
+    releaseSoundBank();
     releaseGraphics();
     if (errorFlag) {
         showErrorBox(errorText, errorDetail);
     }
     postQuitMessage(0);
+}
+
+// Without the window system nothing graphic can be released (it would ask the
+// dead connection) and no box can show; the sound device is still closed.
+void endWithLostDisplay() {
+    releaseSoundBank();
+    std::fputs("Lost the connection to the display.\n", stderr);
+    exitProcess(1);
 }
 
 void endWithFatalError(const char* text) {

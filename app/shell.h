@@ -24,3 +24,8 @@ void shutdownGame();
 // shows the box) or shows the box itself, then ends the process with exit
 // code 1. gameMain installs it before anything can fail.
 [[noreturn]] void endWithFatalError(const char* text);
+
+// What the loss of the window system does in the program: the sound is
+// released, nothing graphic is touched, one line says so on stderr, and the
+// process ends with exit code 1. gameMain installs it before the window exists.
+[[noreturn]] void endWithLostDisplay();

@@ -14,13 +14,18 @@ add_library(platform_window_common STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_common PUBLIC platform_window_icon platform_activation)
 
+# SDL loads Xlib itself; window_x11.cpp reaches the same Xlib for what SDL
+# leaves out (a lost connection, a window destroyed by another client).
+find_package(X11 REQUIRED)
 add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/video_driver_sdl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_keys.cpp)
 target_link_libraries(platform_window_sdl PUBLIC platform_window_common platform_gl_context_sdl
                       PkgConfig::SDL2
-                      PkgConfig::WAYLAND_CLIENT)
+                      PkgConfig::WAYLAND_CLIENT
+                      PRIVATE X11::X11)
 
 add_library(platform_window_scripted STATIC ${CMAKE_CURRENT_LIST_DIR}/window_scripted.cpp)
 target_link_libraries(platform_window_scripted PUBLIC platform_window_common)

@@ -19,6 +19,11 @@
 // - waitMessage blocks, using no processor time, until a message is waiting.
 // - exitProcess ends the process at once with that code; no exit-list
 //   handler runs.
+// - A window destroyed by anyone else gets messageDestroy from the layer, the
+//   next time the program asks for messages.
+// - When the connection to the window system is lost, the handler given to
+//   setDisplayLostHandler runs inside whichever call found out; the process
+//   ends there, with exit code 1 if the handler returns.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +97,9 @@ void adjustWindowRect(WindowRect* rect, std::uint32_t style, bool hasMenu, std::
 
 WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
                           std::uint32_t style, int x, int y, int width, int height);
+// Why the last createWindow made no window, in words for the user: "no
+// display", or "the display offers no OpenGL visual".
+const char* windowFailureReason();
 void placeWindow(WindowHandle window, int x, int y, int width, int height); // and show it
 void showWindow(WindowHandle window, int showCommand);
 void updateWindow(WindowHandle window);
@@ -121,3 +129,8 @@ void showCursor(bool show);
 void showErrorBox(const char* text, const char* detail = nullptr);
 
 [[noreturn]] void exitProcess(int exitCode);
+
+// Run when the connection to the window system is gone. No call of this
+// service may be made from it or after it: the window system cannot answer.
+using DisplayLostHandler = void (*)();
+void setDisplayLostHandler(DisplayLostHandler handler);

@@ -28,6 +28,7 @@ struct Scripted {
     int waits = 0;
     bool waiting = false;
     IdleHook idleHook = nullptr;
+    DisplayLostHandler displayLostHandler = nullptr;
     MessageQueue queue;
     std::vector<std::unique_ptr<PlatformWindow>> windows;
     std::vector<std::string> log;
@@ -91,6 +92,14 @@ bool scriptedWaiting() {
     return scripted.waiting;
 }
 
+void loseScriptedDisplay() {
+    recordCall("displayLost");
+    if (scripted.displayLostHandler) {
+        scripted.displayLostHandler();
+    }
+    exitProcess(1);
+}
+
 void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
     pushMessage(&scripted.queue, {window, message, wParam, lParam});
 }
@@ -120,6 +129,10 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
     window->destroying = false;
     scripted.windows.push_back(std::move(window));
     return scripted.windows.back().get();
+}
+
+const char* windowFailureReason() {
+    return "no display";
 }
 
 void placeWindow(WindowHandle window, int x, int y, int width, int height) {
@@ -254,4 +267,8 @@ void showErrorBox(const char* text, const char* detail) {
 void exitProcess(int exitCode) {
     recordCall("exit " + std::to_string(exitCode));
     throw ScriptedExit{exitCode};
+}
+
+void setDisplayLostHandler(DisplayLostHandler handler) {
+    scripted.displayLostHandler = handler;
 }

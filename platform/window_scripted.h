@@ -19,6 +19,9 @@ struct ScriptedStall {};
 void resetScriptedWindow();
 void setScriptedScreen(int width, int height);
 void setScriptedDisplay(bool present); // false: windows cannot be created
+// The connection to the window system breaks now: "displayLost" in the log,
+// then the program's handler, then the end of the process with code 1.
+[[noreturn]] void loseScriptedDisplay();
 
 // One line per call, in order: "createWindow", "placeWindow", "showWindow",
 // "setFocus", "destroyWindow", "errorBox <text>", "quit <code>", "exit <code>",

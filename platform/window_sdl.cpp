@@ -12,6 +12,7 @@
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
 #include "platform/window_queue.h"
+#include "platform/window_x11.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
@@ -43,6 +44,8 @@ Video video;
 
 MessageQueue queue;
 IdleHook idleHook = nullptr;
+DisplayLostHandler displayLostHandler = nullptr;
+const char* failureReason = "no display";
 
 // The one live window. A destroyed window's record is kept (handles to it stay
 // safe to pass around); only its SDL window goes.
@@ -50,6 +53,12 @@ PlatformWindow* liveWindow = nullptr;
 
 bool isVirtualDriver(const char* driver) {
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void onDisplayLost() {
+    if (displayLostHandler) {
+        displayLostHandler();
+    }
 }
 
 bool startVideo() {
@@ -64,6 +73,7 @@ bool startVideo() {
         return false;
     }
     std::atexit(SDL_Quit);
+    watchX11Connection(onDisplayLost);
     video.ready = true;
     video.realDisplay = !isVirtualDriver(SDL_GetCurrentVideoDriver());
     SDL_ShowCursor(video.cursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -121,6 +131,9 @@ void translateEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
         translateKey(event.key);
         break;
+    case SDL_SYSWMEVENT:
+        noteX11Event(event);
+        break;
     default:
         break;
     }
@@ -133,6 +146,11 @@ void pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         translateEvent(event);
+    }
+    // Another client destroyed the window: the program learns of it the way
+    // it learns of its own destruction.
+    if (liveWindow && x11WindowDestroyedByOthers()) {
+        destroyWindow(liveWindow);
     }
 }
 
@@ -196,6 +214,17 @@ void showOnScreen(PlatformWindow* window) {
     }
 }
 
+// A display that takes a plain window but not one for OpenGL has no visual
+// that OpenGL can draw on (an X server of 8-bit colour, for one).
+const char* describeFailedWindow() {
+    SDL_Window* plain = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (!plain) {
+        return "the window system refused the window";
+    }
+    SDL_DestroyWindow(plain);
+    return "the display offers no OpenGL visual";
+}
+
 bool canShowBox() {
     if (video.offscreenWanted) {
         return false;
@@ -235,6 +264,7 @@ void setIdleHook(IdleHook hook) {
 WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
                           std::uint32_t style, int x, int y, int width, int height) {
     const WindowClass* windowClass = findWindowClass(className);
+    failureReason = "no display";
     if (!windowClass || !startVideo() || (!video.realDisplay && !video.offscreenWanted)) {
         return nullptr;
     }
@@ -245,6 +275,7 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
         SDL_CreateWindow(title ? title : "", x + insets.left, y + insets.top, clientWidth,
                          clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!sdl) {
+        failureReason = describeFailedWindow();
         return nullptr;
     }
     setIcon(sdl, windowClass->icon);
@@ -254,7 +285,12 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
     window->procedure = windowClass->procedure;
     window->insets = insets;
     liveWindow = window;
+    watchX11Window(sdl);
     return window;
+}
+
+const char* windowFailureReason() {
+    return failureReason;
 }
 
 void placeWindow(WindowHandle window, int x, int y, int width, int height) {
@@ -296,7 +332,9 @@ void destroyWindow(WindowHandle window) {
         return;
     }
     window->destroying = true;
-    SDL_HideWindow(window->sdl); // gone from the screen before its tear-down runs
+    if (!x11WindowDestroyedByOthers()) {
+        SDL_HideWindow(window->sdl); // gone from the screen before its tear-down runs
+    }
     if (window->procedure) {
         window->procedure(window, messageDestroy, 0, 0);
     }
@@ -306,6 +344,7 @@ void destroyWindow(WindowHandle window) {
         window->context = nullptr;
     }
     SDL_DestroyWindow(window->sdl);
+    forgetX11Window();
     window->sdl = nullptr;
     if (liveWindow == window) {
         liveWindow = nullptr;
@@ -406,6 +445,10 @@ void showErrorBox(const char* text, const char* detail) {
     if (canShowBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
     }
+}
+
+void setDisplayLostHandler(DisplayLostHandler handler) {
+    displayLostHandler = handler;
 }
 
 // At once: no exit-list handlers run, as after a fatal error nothing may

@@ -47,10 +47,13 @@ void onIdle() {
             }
             script.pop_front();
             continue;
-        case Step::call:
-            step.action();
+        case Step::call: {
+            // Taken off first: the action may end the program (and not return).
+            const std::function<void()> action = std::move(step.action);
             script.pop_front();
+            action();
             continue;
+        }
         case Step::yield:
             script.pop_front();
             return;

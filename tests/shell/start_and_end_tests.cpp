@@ -129,6 +129,21 @@ TEST_F(ShellRun, NoDisplaySaysSoAndEndsWithCodeOne) {
     EXPECT_THAT(logOf({"create", "load"}), ElementsAre("createWindow"));
 }
 
+// Nothing that would ask the dead window system runs: no window destruction,
+// no graphics release, no box; the sound device is closed all the same.
+TEST_F(ShellRun, LostDisplayClosesTheSoundAloneAndEndsWithCodeOne) {
+    testing::internal::CaptureStderr();
+    const int code = run({activate(), framesRun(2), then([] { loseScriptedDisplay(); })});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "Lost the connection to the display.\n");
+    EXPECT_THAT(logOf({"displayLost", "destroyWindow", "release", "delete", "errorBox", "quit",
+                       "exit", "showCursor"}),
+                ElementsAre("displayLost", "releaseSounds", "releaseSoundDevice", "deleteSoundBank",
+                            "exit 1"));
+    EXPECT_EQ(soundBank, nullptr);
+}
+
 TEST_F(ShellRun, FatalErrorDuringStartUpShowsTheBoxAfterTheWindowAndGraphicsAreGone) {
     stubs.fatalSprite = "spring";
     EXPECT_EQ(run({}), 1);

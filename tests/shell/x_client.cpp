@@ -4,6 +4,8 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
+
 struct XClient {
     Display* display;
 };
@@ -79,4 +81,54 @@ unsigned long firstTopLevelWindow(XClient* client) {
         XFree(children);
     }
     return found;
+}
+
+namespace {
+
+bool isShownWindowNamed(Display* display, Window window, const char* name) {
+    char* title = nullptr;
+    if (!XFetchName(display, window, &title) || !title) {
+        return false;
+    }
+    const bool named = std::strcmp(title, name) == 0;
+    XFree(title);
+    XWindowAttributes attributes;
+    return named && XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+Window findBelow(Display* display, Window window, const char* name) {
+    if (isShownWindowNamed(display, window, name)) {
+        return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        found = findBelow(display, children[i], name);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+unsigned long findShownWindow(XClient* client, const char* name) {
+    return findBelow(client->display, DefaultRootWindow(client->display), name);
+}
+
+void killClientOf(XClient* client, unsigned long window) {
+    XKillClient(client->display, window);
+    XSync(client->display, False);
+}
+
+void destroyWindowOf(XClient* client, unsigned long window) {
+    XDestroyWindow(client->display, window);
+    XSync(client->display, False);
 }

@@ -12,3 +12,9 @@ void sendKey(XClient* client, unsigned long window, const char* keyName); // "Ba
 void sendClose(XClient* client, unsigned long window); // the close button's request
 unsigned long firstTopLevelWindow(XClient* client);    // 0 when there is none
 void giveFocus(XClient* client, unsigned long window); // 0: to no window
+
+// The first top-level window (or one below it) titled name that is on the
+// screen; 0 when there is none yet.
+unsigned long findShownWindow(XClient* client, const char* name);
+void killClientOf(XClient* client, unsigned long window); // the server drops that client
+void destroyWindowOf(XClient* client, unsigned long window);

@@ -1,0 +1,194 @@
+// The real program (verlet-demo) on an X server of the test's own, and what
+// happens when its display goes away under it: the server dies, the server
+// drops the program as a client, another client destroys its window. And a
+// display on which no OpenGL window can be made.
+//
+// The program's sound goes to OpenAL Soft's "wave" device, which writes the
+// sizes into its file's header only when the device is closed: a complete
+// header shows that the program closed its sound device on the way out.
+
+#include "tests/shell/x_client.h"
+#include "tests/shell/x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+struct Ending {
+    bool ended = false; // false: still running when the test gave up on it
+    int exitCode = -1;
+    double seconds = 0;     // from the cause to the end
+    bool groupGone = false; // nothing of the program's process group is left
+};
+
+class DemoOnItsOwnDisplay : public ::testing::Test {
+  protected:
+    std::string folder;
+    pid_t demo = -1;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/verlet-display-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::ofstream(folder + "/alsoft.conf")
+            << "[general]\ndrivers=wave\n[wave]\nfile=" << folder << "/sound.wav\n";
+    }
+    void TearDown() override {
+        if (demo > 0) {
+            kill(-demo, SIGKILL);
+            waitpid(demo, nullptr, 0);
+        }
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // In the default assets folder, in a process group of its own.
+    void startDemo(const std::string& display) {
+        demo = fork();
+        if (demo == 0) {
+            setpgid(0, 0);
+            const int errors = open((folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(errors, 2);
+            dup2(quiet, 1);
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+            setenv("LP_NUM_THREADS", "2", 1);
+            if (chdir(VERLET_ASSETS_DIR) == 0) {
+                execl(VERLET_DEMO, VERLET_DEMO, static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        setpgid(demo, demo);
+    }
+
+    // Waits for the program's window to show, then lets it run frames a while.
+    unsigned long waitForWindow(XClient* x) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        unsigned long window = 0;
+        while (!(window = findShownWindow(x, "Verlet Demo")) && Clock::now() < deadline &&
+               waitpid(demo, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return window;
+    }
+
+    // A program that never ends by itself is killed after the hang guard.
+    Ending waitForEnd(Clock::time_point cause) {
+        Ending ending;
+        const auto guard = cause + std::chrono::seconds(10);
+        int status = 0;
+        while (!ending.ended && Clock::now() < guard) {
+            if (waitpid(demo, &status, WNOHANG) == demo) {
+                ending.ended = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ending.seconds = std::chrono::duration<double>(Clock::now() - cause).count();
+        if (ending.ended) {
+            ending.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            ending.groupGone = kill(-demo, 0) != 0;
+            demo = -1;
+        }
+        return ending;
+    }
+
+    std::string errors() const { return readFile(folder + "/stderr.txt"); }
+
+    // The "wave" device puts the real RIFF size into the header at close.
+    bool soundDeviceClosed() const {
+        const std::string wav = readFile(folder + "/sound.wav");
+        return wav.size() > 44 && littleEndian32(wav, 4) == wav.size() - 8;
+    }
+};
+
+} // namespace
+
+TEST_F(DemoOnItsOwnDisplay, EndsCleanlyWhenTheDisplayGoesAway) {
+    struct Case {
+        const char* name;
+        std::function<void(XServer*, XClient*, unsigned long window)> cause;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the X server dies",
+         [](XServer* server, XClient*, unsigned long) { stopXServer(server, SIGKILL); }, 1,
+         "Lost the connection to the display.\n"},
+        {"the server drops the program (a window kill)",
+         [](XServer*, XClient* x, unsigned long window) { killClientOf(x, window); }, 1,
+         "Lost the connection to the display.\n"},
+        // What a close from outside does where no window manager asks first.
+        {"another client destroys the window",
+         [](XServer*, XClient* x, unsigned long window) { destroyWindowOf(x, window); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server = startXServer(1280, 1024, 24);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        XClient* x = openXClient(server.display.c_str());
+        ASSERT_NE(x, nullptr);
+        startDemo(server.display);
+        const unsigned long window = waitForWindow(x);
+        ASSERT_NE(window, 0u) << errors();
+
+        c.cause(&server, x, window);
+        const Ending ending = waitForEnd(Clock::now());
+        EXPECT_TRUE(ending.ended) << "still running " << ending.seconds << " s later";
+        EXPECT_EQ(ending.exitCode, c.exitCode);
+        EXPECT_EQ(errors(), c.message);
+        EXPECT_TRUE(ending.groupGone) << "a process of the program was left behind";
+        EXPECT_TRUE(soundDeviceClosed());
+        std::printf("[ measured ] %s: ended %.3f s later\n", c.name, ending.seconds);
+
+        if (server.pid > 0) {
+            closeXClient(x);
+        }
+        stopXServer(&server, SIGTERM);
+        std::remove((folder + "/stderr.txt").c_str());
+        std::remove((folder + "/sound.wav").c_str());
+    }
+}
+
+TEST_F(DemoOnItsOwnDisplay, ADisplayWithoutOpenGlSaysSo) {
+    XServer server = startXServer(1280, 1024, 8); // Xvfb offers no GLX at 8 bits
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    startDemo(server.display);
+    const Ending ending = waitForEnd(Clock::now());
+    EXPECT_TRUE(ending.ended);
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(errors(), "Cannot create the main window: the display offers no OpenGL visual.\n");
+    stopXServer(&server, SIGTERM);
+}
