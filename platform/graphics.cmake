@@ -4,6 +4,7 @@
 add_library(platform_matrix STATIC ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp)
 
 add_library(platform_picture STATIC ${CMAKE_CURRENT_LIST_DIR}/picture.cpp)
+target_link_libraries(platform_picture PUBLIC platform_files)
 
 # The OpenGL context both the window's first picture and the graphics backend
 # draw with.

@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -212,24 +214,9 @@ const char* pictureProblem() {
 }
 
 bool loadPicture(const char* file, PaddedPicture* picture) {
-    if (!file) {
-        return refuse("no file name");
-    }
-    std::FILE* stream = std::fopen(file, "rb");
-    if (!stream) {
-        return refuse(errno == ENOENT ? "no such file" : std::strerror(errno));
-    }
     std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    bool readError = std::ferror(stream) != 0;
-    const int readErrno = errno;
-    std::fclose(stream);
-    if (readError) {
-        return refuse(std::string("cannot be read: ") + std::strerror(readErrno));
+    if (!readRegularFile(file, maxPictureFileBytes, &bytes)) {
+        return refuse(errno == ENOENT ? "no such file" : regularFileProblem());
     }
     return decodePicture(bytes.data(), bytes.size(), picture);
 }

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Sides above this are refused before anything is allocated for them.
 constexpr int maxPictureSide = 8192;
+// Room for the largest picture of those sides stored without compression.
+constexpr std::uint64_t maxPictureFileBytes =
+    std::uint64_t{4} * maxPictureSide * maxPictureSide + (1u << 20);
 
 struct PaddedPicture {
     int width = 0; // the picture's own size, in pixels
@@ -21,7 +25,8 @@ struct PaddedPicture {
 int roundUpToPowerOfTwo(int side);
 
 // Whatever stb_image reads (PNG, BMP, TGA, JPEG, ...). False for a missing or
-// unreadable file, or one whose sides are 0 or above maxPictureSide.
+// unreadable file, for anything but a regular file of at most
+// maxPictureFileBytes, or one whose sides are 0 or above maxPictureSide.
 bool loadPicture(const char* file, PaddedPicture* picture);
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture);
 

@@ -1,5 +1,7 @@
 #include "platform/riff.h"
 
+#include "platform/regular_file.h"
+
 #include <cstdio>
 
 namespace {
@@ -59,8 +61,8 @@ bool readHeader(RiffFile* file, RiffChunk* chunk) {
 
 } // namespace
 
-RiffFile* openRiffFile(const char* fileName) {
-    std::FILE* stream = std::fopen(fileName, "rb");
+RiffFile* openRiffFile(const char* fileName, std::uint64_t maxBytes) {
+    std::FILE* stream = openRegularFile(fileName, maxBytes);
     if (!stream) {
         return nullptr;
     }

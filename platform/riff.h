@@ -3,7 +3,8 @@
 // and LIST chunks begin their data with a four-character form type.
 //
 // One backend, riff.cpp, over the C library's files; every call reports
-// failure (a short file, a chunk that is not there) in its result.
+// failure (a short file, a chunk that is not there) in its result. Only
+// regular files are opened (regular_file.h).
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,9 @@ struct RiffChunk {
     std::uint64_t dataStart = 0; // file offset of the data, just after the size field
 };
 
-// Opens a file for buffered reading; null when it cannot be opened.
-RiffFile* openRiffFile(const char* fileName);
+// Opens a file for buffered reading; null when it cannot be opened or is not a
+// regular file of at most maxBytes.
+RiffFile* openRiffFile(const char* fileName, std::uint64_t maxBytes);
 void closeRiffFile(RiffFile* file);
 
 // From the current position, looks for a RIFF chunk whose form type is

@@ -4,7 +4,7 @@
 add_library(platform_matrix STATIC ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp)
 
 add_library(platform_picture STATIC ${CMAKE_CURRENT_LIST_DIR}/picture.cpp)
-target_link_libraries(platform_picture PRIVATE web_stb)
+target_link_libraries(platform_picture PUBLIC platform_files PRIVATE web_stb)
 
 include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 target_link_libraries(platform_window_icon PRIVATE web_stb)

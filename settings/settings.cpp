@@ -2,6 +2,7 @@
 
 #include "base/full_path.h"
 #include "base/shell_values.h"
+#include "platform/regular_file.h"
 #include "settings/xml_depth.h"
 
 #include <tinyxml.h>
@@ -17,15 +18,9 @@ namespace {
 char settingsMessage[256];
 std::string problem;
 
-// Why a file that LoadFile refused was refused. The open is tried again to
-// learn the system's reason; TinyXML keeps only its own.
+// Why a file that opened was refused: too deep, or TinyXML's own reason.
 std::string loadProblem(const TiXmlDocument& document, bool nestingFits) {
     const char* name = document.Value();
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        std::fclose(file);
-    } else {
-        return pathProblem(name, std::strerror(errno));
-    }
     if (!nestingFits) {
         return pathProblem(name, "elements nested deeper than " +
                                      std::to_string(maxSettingsNesting) + " levels");
@@ -66,10 +61,19 @@ std::size_t utf8Cut(const char* text, int bufferSize) {
 
 const char* loadSettings(TiXmlDocument& document) {
     settingsRoot = nullptr;
-    // TinyXML recurses once per nesting level: a file nested too deep is
-    // refused as one that does not parse, before it can overflow the stack.
-    const bool nestingFits = xmlFileNestingWithin(document.Value());
-    if (!nestingFits || !document.LoadFile()) {
+    // A name that is no regular file of a sane size is refused as one that
+    // cannot be opened. TinyXML recurses once per nesting level: a file
+    // nested too deep is refused as one that does not parse, before it can
+    // overflow the stack.
+    std::FILE* file = openRegularFile(document.Value(), maxSettingsFileBytes);
+    if (!file) {
+        problem = pathProblem(document.Value(), regularFileProblem());
+        return formatSettingsMessage("Cannot load settings file %s.");
+    }
+    const bool nestingFits = xmlStreamNestingWithin(file);
+    const bool loaded = nestingFits && document.LoadFile(file);
+    std::fclose(file);
+    if (!loaded) {
         problem = loadProblem(document, nestingFits);
         return formatSettingsMessage("Cannot load settings file %s.");
     }

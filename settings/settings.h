@@ -10,8 +10,11 @@ class TiXmlDocument;
 class TiXmlElement;
 
 constexpr const char* settingsFileName = "gamesettings.xml";
+// No real settings file comes near this; a larger one is not read at all.
+constexpr unsigned long long maxSettingsFileBytes = 16ull << 20;
 
-// Loads the document and finds its top-level <settings>. On failure it returns
+// Loads the document (only from a regular file of at most
+// maxSettingsFileBytes) and finds its top-level <settings>. On failure it returns
 // the fatal message to show, already formatted, and leaves settingsRoot null.
 // Returns null on success.
 const char* loadSettings(TiXmlDocument& document);

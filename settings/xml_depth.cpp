@@ -400,13 +400,20 @@ bool xmlFileNestingWithin(const char* fileName, int limit) {
     if (file == nullptr) {
         return true;
     }
+    const bool within = xmlStreamNestingWithin(file, limit);
+    std::fclose(file);
+    return within;
+}
+
+bool xmlStreamNestingWithin(std::FILE* file, int limit) {
     std::vector<char> text;
     char chunk[65536];
     std::size_t got;
+    std::rewind(file);
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         text.insert(text.end(), chunk, chunk + got);
     }
-    std::fclose(file);
+    std::rewind(file);
     // LoadFile ends the text at its first NUL and turns CR LF and lone CR into
     // LF before parsing; a UTF-8 sequence counts its bytes after that.
     std::size_t out = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdio>
 
 // A settings file needs three levels; this leaves room for any sensible
 // layout and stays far below what the stack holds.
@@ -25,3 +26,6 @@ int xmlNestingDepth(const char* text);
 // nesting, measured on the text LoadFile makes of it, is within limit, and
 // also when it cannot be read (LoadFile then fails by itself).
 bool xmlFileNestingWithin(const char* fileName, int limit = maxSettingsNesting);
+// The same for an open file, read from its start; it is left at its start
+// for LoadFile.
+bool xmlStreamNestingWithin(std::FILE* file, int limit = maxSettingsNesting);

@@ -1,5 +1,7 @@
 #include "sound/wav_reader.h"
 
+#include "platform/regular_file.h"
+
 #include "platform/riff.h"
 
 #include <cerrno>
@@ -81,9 +83,9 @@ const char* wavFileProblem() {
 int readWavFile(const char* fileName, std::uint8_t** samples) {
     delete[] * samples;
     *samples = nullptr;
-    RiffFile* file = openRiffFile(fileName);
+    RiffFile* file = openRiffFile(fileName, maxWavFileBytes);
     if (!file) {
-        refuse(errno == ENOENT ? "no such file" : std::strerror(errno));
+        refuse(errno == ENOENT ? "no such file" : regularFileProblem());
         return 0;
     }
     std::uint32_t count = 0;

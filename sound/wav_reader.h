@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
+// Sounds last a fraction of a second; this is over six minutes of 16-bit
+// stereo at 44.1 kHz, and a file above it is not read at all.
+constexpr std::uint64_t maxWavFileBytes = std::uint64_t{64} << 20;
+
 // Frees what *samples holds and leaves it empty, then reads the file's data
 // chunk into a new block of exactly the returned number of bytes, owned by the
 // caller (delete[]). Returns 0, with *samples empty, on any failure: no file,
-// not a WAVE form, no format chunk or one too short, a format other than PCM,
-// no data chunk, an empty one or one the file does not hold in full.
+// not a regular file of at most maxWavFileBytes, not a WAVE form, no format chunk or one too short,
+// a format other than PCM, no data chunk, an empty one or one the file does not hold in full.
 int readWavFile(const char* fileName, std::uint8_t** samples);
 
 // Why the last readWavFile failed, for a message: "no such file", another

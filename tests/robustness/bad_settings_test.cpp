@@ -3,9 +3,14 @@
 // one of the program's messages and exit code 1; a silent one runs its frames
 // and ends with 0.
 
+#include "platform/picture.h"
+#include "settings/settings.h"
+#include "sound/wav_reader.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,10 +78,12 @@ class BadSettings : public ::testing::Test {
     }
     void makeDirectory(const std::string& name) { mkdir((dir + "/" + name).c_str(), 0777); }
 
+    // A run that hangs or grows without end is stopped after a while and ends
+    // with 124 (or 137).
     Outcome start(int frames = 5) {
         std::string errors = dir + "/stderr.txt";
-        int code = run(std::string(VERLET_CAPTURE) + " --dir '" + dir + "' --frames " +
-                       std::to_string(frames) + " >/dev/null 2>'" + errors + "'");
+        int code = run("timeout -k 5 30 " + std::string(VERLET_CAPTURE) + " --dir '" + dir +
+                       "' --frames " + std::to_string(frames) + " >/dev/null 2>'" + errors + "'");
         std::ifstream in(errors);
         std::stringstream text;
         text << in.rdbuf();
@@ -326,5 +333,58 @@ TEST_F(BadSettings, MessagesSayWhatToFix) {
         }
         run("cp " + std::string(VERLET_ASSETS) + "/*.png " + std::string(VERLET_ASSETS) +
             "/*.wav '" + dir + "'");
+    }
+}
+
+// Names that lead to something other than a regular file, and files past the
+// size no real one reaches: a file that cannot be loaded, each with its own
+// outcome, in bounded time and memory.
+TEST_F(BadSettings, NamesThatAreNoRegularFiles) {
+    struct Target {
+        const char* file;
+        std::uint64_t maxBytes;
+        int exitCode;
+        std::string message;
+    };
+    const Target targets[] = {
+        {"gamesettings.xml", maxSettingsFileBytes, 1, cannotLoad},
+        {"ball.png", maxPictureFileBytes, 1, "Cannot load sprite \"ball\".\n"},
+        {"background.png", maxPictureFileBytes, 1, "Texture file background.png not found"},
+        {"knock.wav", maxWavFileBytes, 0, "Sound row 0, \"knock.wav\": "},
+    };
+    struct Kind {
+        const char* name;
+        void (*make)(const std::string& path, std::uint64_t maxBytes);
+    };
+    const Kind kinds[] = {
+        {"a directory",
+         [](const std::string& path, std::uint64_t) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); }},
+        {"a link to /dev/zero",
+         [](const std::string& path, std::uint64_t) {
+             ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+         }},
+        {"a FIFO",
+         [](const std::string& path, std::uint64_t) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }},
+        // The real file with a hole after it, one byte past the bound: it
+        // would load if it were read.
+        {"one byte too large",
+         [](const std::string& path, std::uint64_t maxBytes) {
+             ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(maxBytes + 1)), 0);
+         }},
+    };
+    for (const Target& target : targets) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(target.file) + " is " + kind.name);
+            write("gamesettings.xml", shippedSettings);
+            const std::string path = dir + "/" + target.file;
+            if (std::string(kind.name) != "one byte too large") {
+                std::remove(path.c_str());
+            }
+            kind.make(path, target.maxBytes);
+            expectOutcome(start(), {kind.name, "", target.exitCode, target.message});
+            run("rm -rf '" + path + "'");
+            run("cp " + std::string(VERLET_ASSETS) + "/*.png " + std::string(VERLET_ASSETS) +
+                "/*.wav '" + dir + "'");
+        }
     }
 }
