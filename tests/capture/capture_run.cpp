@@ -41,9 +41,10 @@ CaptureResult runCapture(const std::string& arguments, const std::string& settin
     CaptureResult result;
     result.dir = freshDir();
     std::string command = "cd '" + result.dir + "' && '" CAPTURE_TOOL "' --dir '" + settingsDir +
-                          "' " + arguments + " 2> errors.txt > /dev/null";
+                          "' " + arguments + " 2> errors.txt > output.txt";
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = readFile(result.dir + "/output.txt");
     result.errors = readFile(result.dir + "/errors.txt");
     return result;
 }

@@ -6,6 +6,7 @@
 
 struct CaptureResult {
     int exitCode = -1;
+    std::string output; // its standard output
     std::string errors; // its standard error
     std::string dir;    // where its outputs are
 };

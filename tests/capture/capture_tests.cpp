@@ -2,8 +2,11 @@
 // default assets, and the tests look at the pictures, the sound and the trace
 // it wrote.
 #include "capture_run.h"
+#include "tests/harness/small_disk.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -143,11 +146,120 @@ TEST(Capture, AMissingSpriteEndsWithItsMessageAndExitCodeOne) {
 }
 
 TEST(Capture, BadArgumentsEndWithExitCodeTwo) {
-    for (const char* arguments : {"--frames -3", "--keys 5:tab", "--no-such-flag 1", "--frames"}) {
+    for (const char* arguments : {"--frames -3", "--keys 5:tab", "--no-such-flag 1", "--frames",
+                                  "--frames=", "--frames=x3", "--help=yes", "-x"}) {
         CaptureResult run = runCapture(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.errors.find("verlet-capture:"), std::string::npos) << arguments;
     }
+}
+
+TEST(Capture, FollowsTheUsualCommandLineConventions) {
+    for (const char* help : {"-h", "--help", "--frames 3 --help"}) {
+        CaptureResult run = runCapture(help);
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.output.rfind("usage: verlet-capture", 0), 0u) << help;
+    }
+    CaptureResult version = runCapture("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "verlet-capture " VERLET_VERSION "\n");
+    // A value after '=' is the same value.
+    CaptureResult joined = runCapture("--frames=4 --trace=trace.csv --keys=2:space");
+    CaptureResult apart = runCapture("--frames 4 --trace trace.csv --keys 2:space");
+    ASSERT_EQ(joined.exitCode, 0) << joined.errors;
+    ASSERT_EQ(apart.exitCode, 0) << apart.errors;
+    EXPECT_EQ(readFile(joined.dir + "/trace.csv"), readFile(apart.dir + "/trace.csv"));
+    EXPECT_EQ(readTrace(joined.dir + "/trace.csv", 4).size(), 6u);
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                names.push_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+const std::string noSpace = ": No space left on device\n";
+
+// Every file that cannot be written is named with the reason, on one line,
+// and the run ends with exit code 1.
+TEST(Capture, OutputsThatCannotBeWrittenAreNamed) {
+    const struct {
+        const char* arguments;
+        std::string errors;
+    } cases[] = {
+        {"--frames 3 --png-every 1 --sheet /dev/full",
+         "verlet-capture: cannot write /dev/full" + noSpace},
+        {"--frames 3 --audio /dev/full", "verlet-capture: cannot write /dev/full" + noSpace},
+        {"--frames 3 --trace /dev/full", "verlet-capture: cannot write /dev/full" + noSpace},
+        {"--frames 3 --png-every 1 --out /dev/null",
+         "verlet-capture: cannot write /dev/null: Not a directory\n"},
+        {"--frames 3 --trace /nonexistent/trace.csv",
+         "verlet-capture: cannot write /nonexistent/trace.csv: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        CaptureResult run = runCapture(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.errors, c.errors) << c.arguments;
+    }
+}
+
+TEST(Capture, AFullDiskLeavesOnlyWholeFilesBehind) {
+    SmallDisk disk = mountSmallDisk("1m");
+    if (disk.folder.empty()) {
+        GTEST_SKIP() << disk.whyNot << ": the full-disk cases are skipped";
+    }
+    // Frame pictures of some 600 kB each: the run ends at the first that
+    // does not fit, and every picture left is whole.
+    const std::string frames = disk.folder + "/frames";
+    CaptureResult run = runCapture("--frames 300 --png-every 1 --out " + frames);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lineCount(run.errors), 1u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("verlet-capture: cannot write " + frames + "/frame-", 0), 0u)
+        << run.errors;
+    EXPECT_NE(run.errors.find(".png" + noSpace), std::string::npos) << run.errors;
+    const std::vector<std::string> left = filesIn(frames);
+    EXPECT_FALSE(left.empty());
+    for (const std::string& name : left) {
+        const Picture picture = readPng(frames + "/" + name);
+        EXPECT_EQ(picture.width, clientWidth) << name;
+        EXPECT_EQ(picture.height, clientHeight) << name;
+    }
+    std::system(("rm -rf '" + frames + "'").c_str());
+
+    // A sound mix of 2 s (some 350 kB) onto the 64 kB left.
+    ASSERT_TRUE(fillSmallDisk(disk, 64 * 1024));
+    const std::string mix = disk.folder + "/mix.wav";
+    run = runCapture("--frames 120 --audio " + mix);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "verlet-capture: cannot write " + mix + noSpace);
+    EXPECT_EQ(filesIn(disk.folder), std::vector<std::string>{"filler"});
+    unmountSmallDisk(&disk);
+}
+
+TEST(Capture, AReadOnlyDiskIsNamed) {
+    SmallDisk disk = mountSmallDisk("64k", true);
+    if (disk.folder.empty()) {
+        GTEST_SKIP() << disk.whyNot << ": the read-only cases are skipped";
+    }
+    const std::string readOnly = ": Read-only file system\n";
+    CaptureResult run = runCapture("--frames 2 --png-every 1 --out " + disk.folder + "/frames");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "verlet-capture: cannot write " + disk.folder + "/frames" + readOnly);
+    run = runCapture("--frames 2 --png-every 1 --sheet " + disk.folder + "/sheet.png");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "verlet-capture: cannot write " + disk.folder + "/sheet.png" + readOnly);
+    unmountSmallDisk(&disk);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "physics/step.h"
 #include "scenes/scenes.h"
 #include "tests/core/recorded_sounds.h"
+#include "tests/harness/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,55 @@ TEST(TraceTool, BadArgumentsExitWithTwoAndOneLine) {
     }
 }
 
-TEST(TraceTool, HelpPrintsTheUsage) {
-    TraceRun run = runTrace("--help");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("--scene N"), std::string::npos);
-    EXPECT_NE(run.out.find("--kick STEP:MS"), std::string::npos);
+TEST(TraceTool, FollowsTheUsualCommandLineConventions) {
+    for (const char* help : {"--help", "-h", "--scene 0 --help"}) {
+        TraceRun run = runTrace(help);
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_NE(run.out.find("--scene N"), std::string::npos) << help;
+        EXPECT_NE(run.out.find("--kick STEP:MS"), std::string::npos) << help;
+    }
+    TraceRun version = runTrace("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "verlet-trace " VERLET_VERSION "\n");
+    TraceRun joined = runTrace("--scene=5 --steps=30 --kick=2:7 --width=800");
+    TraceRun apart = runTrace("--scene 5 --steps 30 --kick 2:7 --width 800");
+    EXPECT_EQ(joined.exitCode, 0) << joined.err;
+    EXPECT_EQ(joined.out, apart.out);
+    for (const char* bad : {"--scene 0 --sounds=1", "--scene=", "--scene= 3", "--help=me"}) {
+        TraceRun run = runTrace(bad);
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_EQ(lines(run.err).size(), 1u) << bad << ": " << run.err;
+    }
+}
+
+// Standard output is checked through its close: a trace that did not reach
+// its reader is never a success.
+TEST(TraceTool, AStandardOutputThatCannotBeWrittenIsReported) {
+    const struct {
+        const char* arguments;
+        const char* err;
+    } cases[] = {
+        {"--scene 0 --steps 1000 >/dev/full",
+         "verlet-trace: cannot write standard output: No space left on device\n"},
+        {"--scene 0 >/dev/full",
+         "verlet-trace: cannot write standard output: No space left on device\n"},
+        {"--help >/dev/full",
+         "verlet-trace: cannot write standard output: No space left on device\n"},
+        {"--scene 0 >&-", "verlet-trace: cannot write standard output: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        TraceRun run = runTrace(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    SmallDisk disk = mountSmallDisk("64k");
+    if (disk.folder.empty()) {
+        GTEST_SKIP() << disk.whyNot << ": the full-disk case is skipped";
+    }
+    TraceRun run = runTrace("--scene 7 --steps 2000 >" + disk.folder + "/trace.csv");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "verlet-trace: cannot write standard output: No space left on device\n");
+    unmountSmallDisk(&disk);
 }
 
 TEST(TraceTool, PrintsEveryBodyOfEveryStepAsTheProgramComputesIt) {

@@ -15,6 +15,7 @@
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/common/body_csv.h"
+#include "tools/common/output_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -36,7 +37,8 @@ struct Capture {
     int framesPresented = 0;
     int keysSentFor = 0; // the frame whose keys were last posted
     bool escapeSent = false;
-    std::FILE* trace = nullptr;
+    bool writeFailed = false; // a file could not be written: the run ends early, with 1
+    OutputFile trace;
     std::vector<short> mix;
     std::vector<SheetFrame> sheet;
 };
@@ -76,6 +78,16 @@ void onIdle() {
     }
 }
 
+void reportFailure(const std::string& path, int error) {
+    reportWriteFailure("verlet-capture", path, error);
+    capture.writeFailed = true;
+}
+
+// After a failed write the run goes on only to end: Escape is sent at once.
+void endRunEarly() {
+    capture.options.frames = capture.framesPresented;
+}
+
 void keepFramePicture(GraphicsDevice* device) {
     RgbaImage image;
     backBufferSize(device, &image.width, &image.height);
@@ -85,16 +97,38 @@ void keepFramePicture(GraphicsDevice* device) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05d.png", capture.framesPresented);
-    writePng(capture.options.outDir + name, image);
+    if (int error = writePng(capture.options.outDir + name, image)) {
+        reportFailure(capture.options.outDir + name, error);
+        endRunEarly();
+        return;
+    }
     if (!capture.options.sheetFile.empty()) {
         capture.sheet.push_back({capture.framesPresented, shrinkImage(image, 4)});
+    }
+}
+
+// Opened with the first frame, once start-up is over: a fatal error there ends
+// the process at once, which would leave the temporary file behind.
+void keepTraceRows(int frame) {
+    if (!capture.trace.stream) {
+        if (int error = openOutputFile(capture.options.traceFile, &capture.trace)) {
+            reportFailure(capture.options.traceFile, error);
+            endRunEarly();
+            return;
+        }
+        std::fprintf(capture.trace.stream, "%s\n", bodyCsvHeader);
+    }
+    writeBodyRows(capture.trace.stream, frame, world.bodyList);
+    if (!noteWriteError(&capture.trace)) {
+        endRunEarly(); // the reason is reported when the file is finished
     }
 }
 
 void onPresent(GraphicsDevice* device) {
     ++capture.framesPresented;
     const int frame = capture.framesPresented;
-    if (capture.options.pngEvery > 0 && frame % capture.options.pngEvery == 0) {
+    if (capture.options.pngEvery > 0 && frame % capture.options.pngEvery == 0 &&
+        !capture.writeFailed) {
         keepFramePicture(device);
     }
     if (!capture.options.audioFile.empty()) {
@@ -103,8 +137,8 @@ void onPresent(GraphicsDevice* device) {
         capture.mix.resize(at + samples * 2);
         renderLoopbackSound(&capture.mix[at], samples);
     }
-    if (capture.trace) {
-        writeBodyRows(capture.trace, frame, world.bodyList);
+    if (!capture.options.traceFile.empty() && !capture.writeFailed) {
+        keepTraceRows(frame);
     }
     // The next frame sees a clock exactly 1000/60 ms later.
     setManualClock(
@@ -122,40 +156,64 @@ std::string absolute(const std::string& path) {
     return std::string(here) + "/" + path;
 }
 
+// The folder for frame pictures: made when missing, and a folder at all.
+int makeFrameFolder(const std::string& folder) {
+    struct stat status;
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return errno;
+    }
+    if (stat(folder.c_str(), &status) != 0) {
+        return errno;
+    }
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
 bool prepareOutputs(CaptureOptions* options) {
     options->outDir = absolute(options->outDir);
     options->sheetFile = absolute(options->sheetFile);
     options->audioFile = absolute(options->audioFile);
     options->traceFile = absolute(options->traceFile);
-    if (options->pngEvery > 0 && mkdir(options->outDir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "verlet-capture: cannot make %s: %s\n", options->outDir.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    if (!options->traceFile.empty()) {
-        capture.trace = std::fopen(options->traceFile.c_str(), "w");
-        if (!capture.trace) {
-            std::fprintf(stderr, "verlet-capture: cannot write %s: %s\n",
-                         options->traceFile.c_str(), std::strerror(errno));
+    if (options->pngEvery > 0) {
+        if (int error = makeFrameFolder(options->outDir)) {
+            reportFailure(options->outDir, error);
             return false;
         }
-        std::fprintf(capture.trace, "%s\n", bodyCsvHeader);
+    }
+    // Only tried here, so that a trace that cannot be written stops the run
+    // before it starts; the trace itself is opened with the first frame.
+    if (!options->traceFile.empty()) {
+        OutputFile trial;
+        if (int error = openOutputFile(options->traceFile, &trial)) {
+            reportFailure(options->traceFile, error);
+            return false;
+        }
+        discardOutputFile(&trial);
     }
     return true;
 }
 
-bool finishOutputs() {
-    bool written = true;
-    if (capture.trace) {
-        written = std::fclose(capture.trace) == 0 && written;
+// Every output is written, or reported on its own line. After a failed write
+// the run was cut short, and nothing more is written.
+void finishOutputs() {
+    if (capture.writeFailed) {
+        discardOutputFile(&capture.trace);
+        return;
+    }
+    if (capture.trace.stream) {
+        if (int error = finishOutputFile(&capture.trace)) {
+            reportFailure(capture.options.traceFile, error);
+        }
     }
     if (!capture.options.sheetFile.empty()) {
-        written = writePng(capture.options.sheetFile, makeContactSheet(capture.sheet)) && written;
+        if (int error = writePng(capture.options.sheetFile, makeContactSheet(capture.sheet))) {
+            reportFailure(capture.options.sheetFile, error);
+        }
     }
     if (!capture.options.audioFile.empty()) {
-        written = writeStereoWav(capture.options.audioFile, capture.mix, mixRate) && written;
+        if (int error = writeStereoWav(capture.options.audioFile, capture.mix, mixRate)) {
+            reportFailure(capture.options.audioFile, error);
+        }
     }
-    return written;
 }
 
 } // namespace
@@ -165,7 +223,7 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     if (!prepareOutputs(&capture.options)) {
-        return 2;
+        return 1;
     }
     if (chdir(capture.options.dir.c_str()) != 0) {
         std::fprintf(stderr, "verlet-capture: cannot work in %s: %s\n", capture.options.dir.c_str(),
@@ -180,9 +238,6 @@ int main(int argc, char** argv) {
     setPresentHook(onPresent);
 
     int exitCode = runProgram(1);
-    if (!finishOutputs()) {
-        std::fprintf(stderr, "verlet-capture: could not write every output file\n");
-        return exitCode ? exitCode : 1;
-    }
-    return exitCode;
+    finishOutputs();
+    return exitCode != 0 ? exitCode : capture.writeFailed ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #include "tools/capture/capture_options.h"
 
 #include "platform/window.h"
+#include "tools/common/command_line.h"
+#include "tools/common/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +12,7 @@
 const char* captureUsage =
     "usage: verlet-capture [--dir DIR] [--frames N] [--keys F:KEY[,F:KEY...]] [--png-every K]\n"
     "                      [--out DIR] [--sheet FILE] [--audio FILE.wav] [--trace FILE.csv]\n"
+    "       verlet-capture -h | --help | --version\n"
     "Runs the demo headless and deterministically: offscreen video, a loopback sound mix,\n"
     "and a clock that advances 1000/60 ms per frame.\n"
     "  --dir DIR         work in DIR, where gamesettings.xml is read (default .)\n"
@@ -19,7 +22,9 @@ const char* captureUsage =
     "  --out DIR         where frame pictures go (default out)\n"
     "  --sheet FILE      one PNG contact sheet of the written frames\n"
     "  --audio FILE.wav  the sound mix, 16-bit stereo PCM\n"
-    "  --trace FILE.csv  the body list after every frame (step = frame number)\n";
+    "  --trace FILE.csv  the body list after every frame (step = frame number)\n"
+    "Every value may also follow its flag after '=' (--frames=300). A file that cannot be\n"
+    "written whole is not left behind; the run then ends with exit code 1.\n";
 
 namespace {
 
@@ -84,42 +89,51 @@ bool readKeys(const char* text, std::vector<ScriptedKey>* keys) {
 } // namespace
 
 std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* flag = argv[i];
-        if (std::strcmp(flag, "--help") == 0) {
-            std::fputs(captureUsage, stdout);
-            return 0;
+    ArgumentReader arguments = readArguments(argc, argv);
+    while (nextArgument(&arguments)) {
+        const std::string& flag = arguments.flag;
+        if (isHelpFlag(flag) || isVersionFlag(flag)) {
+            if (arguments.hasJoined) {
+                return fail("takes no value", flag.c_str());
+            }
+            if (isHelpFlag(flag)) {
+                std::fputs(captureUsage, stdout);
+            } else {
+                printVersion("verlet-capture");
+            }
+            return closeStandardOutput("verlet-capture") ? 0 : 1;
         }
-        if (i + 1 >= argc) {
-            return fail("unknown flag or missing value", flag);
+        std::string text;
+        if (!takeValue(&arguments, &text)) {
+            return fail("unknown flag or missing value", flag.c_str());
         }
-        const char* value = argv[++i];
-        if (std::strcmp(flag, "--dir") == 0) {
+        const char* value = text.c_str();
+        if (flag == "--dir") {
             options->dir = value;
-        } else if (std::strcmp(flag, "--frames") == 0) {
+        } else if (flag == "--frames") {
             if (!readCount(value, 0, 100000000, &options->frames)) {
                 return fail("--frames takes a count of frames", value);
             }
-        } else if (std::strcmp(flag, "--keys") == 0) {
+        } else if (flag == "--keys") {
             if (!readKeys(value, &options->keys)) {
                 return fail("--keys takes F:KEY[,F:KEY...] with F from 1 and KEY one of "
                             "space, enter, backspace, escape",
                             value);
             }
-        } else if (std::strcmp(flag, "--png-every") == 0) {
+        } else if (flag == "--png-every") {
             if (!readCount(value, 1, 100000000, &options->pngEvery)) {
                 return fail("--png-every takes a count of frames from 1", value);
             }
-        } else if (std::strcmp(flag, "--out") == 0) {
+        } else if (flag == "--out") {
             options->outDir = value;
-        } else if (std::strcmp(flag, "--sheet") == 0) {
+        } else if (flag == "--sheet") {
             options->sheetFile = value;
-        } else if (std::strcmp(flag, "--audio") == 0) {
+        } else if (flag == "--audio") {
             options->audioFile = value;
-        } else if (std::strcmp(flag, "--trace") == 0) {
+        } else if (flag == "--trace") {
             options->traceFile = value;
         } else {
-            return fail("unknown flag", flag);
+            return fail("unknown flag", flag.c_str());
         }
     }
     return std::nullopt;

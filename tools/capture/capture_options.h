@@ -24,5 +24,6 @@ struct CaptureOptions {
 extern const char* captureUsage;
 
 // Fills options from argv. Returns nothing to go on, or the exit code to end
-// with: 0 after --help, 2 after a bad argument (its message on stderr).
+// with: 0 after the usage or the version, 2 after a bad argument (its message
+// on stderr).
 std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* options);

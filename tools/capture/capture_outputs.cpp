@@ -1,15 +1,32 @@
 #include "tools/capture/capture_outputs.h"
 
+#include "tools/common/output_file.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
-bool writePng(const std::string& path, const RgbaImage& image) {
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
-                          image.width * 4) != 0;
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    const auto* from = static_cast<const unsigned char*>(data);
+    bytes->insert(bytes->end(), from, from + size);
+}
+
+} // namespace
+
+int writePng(const std::string& path, const RgbaImage& image) {
+    std::vector<unsigned char> bytes;
+    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 4,
+                                image.pixels.data(), image.width * 4)) {
+        return ENOMEM; // the encoder fails only when it cannot get memory
+    }
+    return writeWholeFile(path, bytes.data(), bytes.size());
 }
 
 RgbaImage shrinkImage(const RgbaImage& image, int factor) {
@@ -116,34 +133,30 @@ RgbaImage makeContactSheet(const std::vector<SheetFrame>& frames) {
 
 namespace {
 
-void putLittleEndian(std::FILE* file, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
+void putLittleEndian(std::vector<unsigned char>* bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes->push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
     }
 }
 
 } // namespace
 
-bool writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
+int writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate) {
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::fwrite("RIFF", 1, 4, file);
-    putLittleEndian(file, 36 + dataBytes, 4);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    putLittleEndian(file, 16, 4);
-    putLittleEndian(file, 1, 2); // PCM
-    putLittleEndian(file, 2, 2); // stereo
-    putLittleEndian(file, static_cast<std::uint32_t>(sampleRate), 4);
-    putLittleEndian(file, static_cast<std::uint32_t>(sampleRate) * 4, 4);
-    putLittleEndian(file, 4, 2);
-    putLittleEndian(file, 16, 2);
-    std::fwrite("data", 1, 4, file);
-    putLittleEndian(file, dataBytes, 4);
+    std::vector<unsigned char> bytes{'R', 'I', 'F', 'F'};
+    putLittleEndian(&bytes, 36 + dataBytes, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLittleEndian(&bytes, 16, 4);
+    putLittleEndian(&bytes, 1, 2); // PCM
+    putLittleEndian(&bytes, 2, 2); // stereo
+    putLittleEndian(&bytes, static_cast<std::uint32_t>(sampleRate), 4);
+    putLittleEndian(&bytes, static_cast<std::uint32_t>(sampleRate) * 4, 4);
+    putLittleEndian(&bytes, 4, 2);
+    putLittleEndian(&bytes, 16, 2);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    putLittleEndian(&bytes, dataBytes, 4);
     for (short sample : samples) {
-        putLittleEndian(file, static_cast<std::uint16_t>(sample), 2);
+        putLittleEndian(&bytes, static_cast<std::uint16_t>(sample), 2);
     }
-    return std::fclose(file) == 0;
+    return writeWholeFile(path, bytes.data(), bytes.size());
 }

@@ -12,7 +12,9 @@ struct RgbaImage {
     std::vector<unsigned char> pixels; // top row first, 4 bytes a pixel
 };
 
-bool writePng(const std::string& path, const RgbaImage& image);
+// Each writer returns 0, or the errno of the failure; a file that could not be
+// written whole is not left behind (output_file.h).
+int writePng(const std::string& path, const RgbaImage& image);
 
 // A box-filtered copy 1/factor the size.
 RgbaImage shrinkImage(const RgbaImage& image, int factor);
@@ -24,4 +26,4 @@ struct SheetFrame {
 // A grid of thumbnails in frame order, each labelled with its frame number.
 RgbaImage makeContactSheet(const std::vector<SheetFrame>& frames);
 
-bool writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate);
+int writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate);

@@ -5,6 +5,8 @@
 #include "physics/step.h"
 #include "scenes/scenes.h"
 #include "tools/common/body_csv.h"
+#include "tools/common/command_line.h"
+#include "tools/common/output_file.h"
 #include "tools/trace/sound_recorder.h"
 #include "tools/trace/trace_options.h"
 
@@ -45,9 +47,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "verlet-trace: %s (see --help)\n", problem.c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(traceUsage, stdout);
-        return 0;
+    if (options.help || options.version) {
+        if (options.help) {
+            std::fputs(traceUsage, stdout);
+        } else {
+            printVersion("verlet-trace");
+        }
+        return closeStandardOutput("verlet-trace") ? 0 : 1;
     }
     windowWidth = options.width;
     windowHeight = options.height;
@@ -57,10 +63,11 @@ int main(int argc, char** argv) {
 
     std::puts(options.sounds ? "step,row" : bodyCsvHeader);
     printStep(options, 0);
-    for (int step = 1; step <= options.steps; ++step) {
+    // A trace nobody can read any more is not worth computing to its end.
+    for (int step = 1; step <= options.steps && noteStandardOutputError(); ++step) {
         applyKicks(options, step);
         stepWorld();
         printStep(options, step);
     }
-    return 0;
+    return closeStandardOutput("verlet-trace") ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "tools/trace/trace_options.h"
 
+#include "tools/common/command_line.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +10,14 @@
 const char* traceUsage =
     "usage: verlet-trace --scene N [--width W] [--height H] [--steps K] [--kick STEP:MS]... "
     "[--sounds]\n"
+    "       verlet-trace -h | --help | --version\n"
     "  Builds scene N (0-7) in a W x H window (default 1024 x 768), prints every body as CSV,\n"
     "  then runs K steps (default 0), printing the bodies after each.\n"
     "  --kick STEP:MS  kick the groups just before step STEP, with elapsedMs = MS (repeatable)\n"
     "  --sounds        print step,row for every sound request instead of the bodies\n"
-    "  --help          show this text\n";
+    "  Every value may also follow its flag after '=' (--scene=3).\n"
+    "  -h, --help      show this text\n"
+    "  --version       show the version\n";
 
 namespace {
 
@@ -80,28 +85,33 @@ const IntFlag* findIntFlag(const char* name) {
 
 } // namespace
 
-std::string parseTraceOptions(int argc, const char* const* argv, TraceOptions* options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0) {
-            options->help = true;
+std::string parseTraceOptions(int argc, char** argv, TraceOptions* options) {
+    ArgumentReader arguments = readArguments(argc, argv);
+    while (nextArgument(&arguments)) {
+        const std::string& arg = arguments.flag;
+        const IntFlag* flag = findIntFlag(arg.c_str());
+        const bool takesValue = flag != nullptr || arg == "--kick";
+        if (!takesValue && arguments.hasJoined) {
+            return arg + " takes no value";
+        }
+        if (isHelpFlag(arg) || isVersionFlag(arg)) {
+            (isHelpFlag(arg) ? options->help : options->version) = true;
             return "";
         }
-        if (std::strcmp(arg, "--sounds") == 0) {
+        if (arg == "--sounds") {
             options->sounds = true;
             continue;
         }
-        const IntFlag* flag = findIntFlag(arg);
-        if (flag == nullptr && std::strcmp(arg, "--kick") != 0) {
-            return "unknown argument '" + std::string(arg) + "'";
+        if (!takesValue) {
+            return "unknown argument '" + arg + "'";
         }
-        if (i + 1 >= argc) {
-            return std::string(arg) + " needs a value";
+        std::string value;
+        if (!takeValue(&arguments, &value)) {
+            return arg + " needs a value";
         }
-        const char* value = argv[++i];
         if (flag == nullptr) {
             TraceKick kick{};
-            std::string problem = parseKick(value, &kick);
+            std::string problem = parseKick(value.c_str(), &kick);
             if (!problem.empty()) {
                 return problem;
             }
@@ -110,7 +120,7 @@ std::string parseTraceOptions(int argc, const char* const* argv, TraceOptions* o
         }
         long long high = flag->field == &TraceOptions::scene ? 7 : intMax;
         long long parsed = 0;
-        if (!parseWhole(value, flag->low, high, &parsed)) {
+        if (!parseWhole(value.c_str(), flag->low, high, &parsed)) {
             return std::string(flag->name) + " must be a whole number " + flag->range + ", got '" +
                    value + "'";
         }

@@ -17,11 +17,13 @@ struct TraceOptions {
     int steps = 0;
     bool sounds = false;
     bool help = false;
+    bool version = false;
     std::vector<TraceKick> kicks; // in the order given
 };
 
 extern const char* traceUsage;
 
 // Fills options from argv. Returns an empty string on success, or a one-line
-// description of the first problem found.
-std::string parseTraceOptions(int argc, const char* const* argv, TraceOptions* options);
+// description of the first problem found. After -h, --help or --version the
+// rest is not looked at.
+std::string parseTraceOptions(int argc, char** argv, TraceOptions* options);
