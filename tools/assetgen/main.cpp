@@ -1,35 +1,129 @@
-// verlet-assetgen OUTDIR: writes every default picture and sound of the demo
-// into OUTDIR. The output depends on nothing but this program, so running it
+// verlet-assetgen DIR: writes every default picture and sound of the demo
+// into DIR. The output depends on nothing but this program, so running it
 // again gives the same bytes.
 #include "tools/assetgen/assetgen.h"
+#include "tools/common/command_line.h"
+#include "tools/common/output_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: verlet-assetgen OUTDIR\n");
-        return 2;
+namespace {
+
+const char* usage =
+    "usage: verlet-assetgen [--force] DIR\n"
+    "       verlet-assetgen -h | --help | --version\n"
+    "Writes the demo's default pictures, sounds and icons into DIR, made when missing.\n"
+    "A folder that already holds other things than the demo's assets is left alone.\n"
+    "  --force    write into such a folder all the same\n"
+    "  --         what follows is DIR, even when it begins with '-'\n";
+
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "verlet-assetgen: %s (see --help)\n", problem.c_str());
+    return 2;
+}
+
+struct Request {
+    std::string folder;
+    bool force = false;
+};
+
+// Every argument that begins with '-' is a flag until "--": a mistyped flag
+// never becomes a folder.
+std::optional<int> parseArguments(int argc, char** argv, Request* request) {
+    ArgumentReader arguments = readArguments(argc, argv);
+    bool flagsEnded = false;
+    while (nextArgument(&arguments)) {
+        const std::string& flag = arguments.flag;
+        if (!flagsEnded && !flag.empty() && flag[0] == '-') {
+            if (arguments.hasJoined) {
+                return usageError(flag + " takes no value");
+            }
+            if (isHelpFlag(flag) || isVersionFlag(flag)) {
+                if (isHelpFlag(flag)) {
+                    std::fputs(usage, stdout);
+                } else {
+                    printVersion("verlet-assetgen");
+                }
+                return closeStandardOutput("verlet-assetgen") ? 0 : 1;
+            }
+            if (flag == "--") {
+                flagsEnded = true;
+            } else if (flag == "--force") {
+                request->force = true;
+            } else {
+                return usageError("unknown flag '" + flag + "'");
+            }
+            continue;
+        }
+        if (!request->folder.empty()) {
+            return usageError("one folder only, got '" + request->folder + "' and '" +
+                              argv[arguments.next - 1] + "'");
+        }
+        request->folder = argv[arguments.next - 1];
     }
-    std::string folder = argv[1];
+    if (request->folder.empty()) {
+        return usageError("the folder to write into is missing");
+    }
+    return std::nullopt;
+}
+
+// Empty, or holding nothing but the demo's assets: its settings, what this
+// program writes, and the folder of icons.
+bool isAssetFolder(const std::filesystem::path& folder) {
+    const std::set<std::string> ours = {
+        "gamesettings.xml", "background.png", "ball.png",    "spring.png",  "stick.png",
+        "woodcircle.png",   "knock.wav",      "bounce.wav",  "thud.wav",    "icons",
+        "icon-16.png",      "icon-32.png",    "icon-48.png", "icon-256.png"};
     std::error_code error;
-    std::filesystem::create_directories(folder + "/icons", error);
-    if (error) {
-        std::fprintf(stderr, "verlet-assetgen: cannot create %s: %s\n", folder.c_str(),
-                     error.message().c_str());
-        return 1;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (ours.count(it->path().filename().string()) == 0) {
+            return false;
+        }
     }
+    return !error;
+}
+
+int writeAssets(const std::string& folder) {
     bool ok = writeWoodPictures(folder);
     ok = writeBallPicture(folder) && ok;
     ok = writeSpringPicture(folder) && ok;
     ok = writeBackgroundPicture(folder) && ok;
     ok = writeSounds(folder) && ok;
     ok = writeIcons(folder) && ok;
-    if (!ok) {
-        std::fprintf(stderr, "verlet-assetgen: could not write every file into %s\n",
+    return ok ? 0 : 1; // each failure named on its own line
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Request request;
+    if (auto exitCode = parseArguments(argc, argv, &request)) {
+        return *exitCode;
+    }
+    const std::string& folder = request.folder;
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+        reportWriteFailure("verlet-assetgen", folder, ENOTDIR);
+        return 1;
+    }
+    if (!request.force && std::filesystem::is_directory(folder, error) && !isAssetFolder(folder)) {
+        std::fprintf(stderr,
+                     "verlet-assetgen: %s holds other things than the demo's assets; give --force "
+                     "to write into it all the same\n",
                      folder.c_str());
         return 1;
     }
-    return 0;
+    std::filesystem::create_directories(folder + "/icons", error);
+    if (error) {
+        std::fprintf(stderr, "verlet-assetgen: cannot create %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    return writeAssets(folder);
 }

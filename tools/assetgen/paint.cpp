@@ -1,10 +1,10 @@
 #include "tools/assetgen/paint.h"
 
+#include "tools/common/media_files.h"
+#include "tools/common/output_file.h"
+
 #include <algorithm>
 #include <cmath>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 Image makeImage(int width, int height) {
     Image image;
@@ -89,8 +89,11 @@ bool writePng(const Image& image, const std::string& path) {
         bytes[i * 4 + 2] = toByte(colours[i].b);
         bytes[i * 4 + 3] = toByte(colours[i].a);
     }
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, bytes.data(),
-                          image.width * 4) != 0;
+    if (int error = writePngFile(path, image.width, image.height, bytes.data())) {
+        reportWriteFailure("verlet-assetgen", path, error);
+        return false;
+    }
+    return true;
 }
 
 float clamp01(float x) {

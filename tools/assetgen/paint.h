@@ -25,6 +25,7 @@ void paintOver(Image& image, int x, int y, Color c, float coverage);
 Color pixelAt(const Image& image, int x, int y);
 // Writes an 8-bit RGBA PNG. Fully transparent pixels get the colour of their
 // nearest painted neighbours so that filtering and mipmaps show no dark fringe.
+// False after naming the file and the reason on stderr.
 bool writePng(const Image& image, const std::string& path);
 
 float clamp01(float x);

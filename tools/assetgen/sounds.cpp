@@ -2,6 +2,8 @@
 // bounce for the balls and a soft thud for the figure. All are mono 16-bit PCM
 // at 22050 Hz, the format gamesettings.xml names for every sound buffer.
 #include "tools/assetgen/assetgen.h"
+#include "tools/common/media_files.h"
+#include "tools/common/output_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,35 +63,18 @@ void shapeAndNormalise(std::vector<float>& samples, float attackSeconds, float r
             s *= kPeak / peak;
 }
 
-void putLittleEndian(std::vector<unsigned char>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
 bool writeWav(const std::string& path, const std::vector<float>& samples) {
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<unsigned char> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    putLittleEndian(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLittleEndian(out, 16, 4);        // format chunk size
-    putLittleEndian(out, 1, 2);         // PCM
-    putLittleEndian(out, 1, 2);         // mono
-    putLittleEndian(out, kRate, 4);     // samples per second
-    putLittleEndian(out, kRate * 2, 4); // bytes per second
-    putLittleEndian(out, 2, 2);         // bytes per sample frame
-    putLittleEndian(out, 16, 2);        // bits per sample
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    putLittleEndian(out, dataBytes, 4);
+    std::vector<short> pcm;
+    pcm.reserve(samples.size());
     for (float s : samples) {
-        long v = std::lround(std::fmax(-1.0f, std::fmin(1.0f, s)) * 32767.0f);
-        putLittleEndian(out, static_cast<uint32_t>(static_cast<int16_t>(v)) & 0xFFFF, 2);
+        pcm.push_back(
+            static_cast<short>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s)) * 32767.0f)));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    if (int error = writeWavFile(path, 1, kRate, pcm)) {
+        reportWriteFailure("verlet-assetgen", path, error);
         return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    return std::fclose(file) == 0 && ok;
+    }
+    return true;
 }
 
 std::vector<float> knock() {

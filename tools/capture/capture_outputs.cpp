@@ -1,32 +1,14 @@
 #include "tools/capture/capture_outputs.h"
 
-#include "tools/common/output_file.h"
+#include "tools/common/media_files.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_easy_font.h>
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
-namespace {
-
-void appendBytes(void* context, void* data, int size) {
-    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
-    const auto* from = static_cast<const unsigned char*>(data);
-    bytes->insert(bytes->end(), from, from + size);
-}
-
-} // namespace
-
 int writePng(const std::string& path, const RgbaImage& image) {
-    std::vector<unsigned char> bytes;
-    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 4,
-                                image.pixels.data(), image.width * 4)) {
-        return ENOMEM; // the encoder fails only when it cannot get memory
-    }
-    return writeWholeFile(path, bytes.data(), bytes.size());
+    return writePngFile(path, image.width, image.height, image.pixels.data());
 }
 
 RgbaImage shrinkImage(const RgbaImage& image, int factor) {
@@ -131,32 +113,6 @@ RgbaImage makeContactSheet(const std::vector<SheetFrame>& frames) {
     return sheet;
 }
 
-namespace {
-
-void putLittleEndian(std::vector<unsigned char>* bytes, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes->push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-} // namespace
-
 int writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<unsigned char> bytes{'R', 'I', 'F', 'F'};
-    putLittleEndian(&bytes, 36 + dataBytes, 4);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLittleEndian(&bytes, 16, 4);
-    putLittleEndian(&bytes, 1, 2); // PCM
-    putLittleEndian(&bytes, 2, 2); // stereo
-    putLittleEndian(&bytes, static_cast<std::uint32_t>(sampleRate), 4);
-    putLittleEndian(&bytes, static_cast<std::uint32_t>(sampleRate) * 4, 4);
-    putLittleEndian(&bytes, 4, 2);
-    putLittleEndian(&bytes, 16, 2);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    putLittleEndian(&bytes, dataBytes, 4);
-    for (short sample : samples) {
-        putLittleEndian(&bytes, static_cast<std::uint16_t>(sample), 2);
-    }
-    return writeWholeFile(path, bytes.data(), bytes.size());
+    return writeWavFile(path, 2, sampleRate, samples);
 }
