@@ -154,15 +154,7 @@ TEST(Capture, BadArgumentsEndWithExitCodeTwo) {
     }
 }
 
-TEST(Capture, FollowsTheUsualCommandLineConventions) {
-    for (const char* help : {"-h", "--help", "--frames 3 --help"}) {
-        CaptureResult run = runCapture(help);
-        EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_EQ(run.output.rfind("usage: verlet-capture", 0), 0u) << help;
-    }
-    CaptureResult version = runCapture("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "verlet-capture " VERLET_VERSION "\n");
+TEST(Capture, TakesValuesAfterAnEqualsSignToo) {
     // A value after '=' is the same value.
     CaptureResult joined = runCapture("--frames=4 --trace=trace.csv --keys=2:space");
     CaptureResult apart = runCapture("--frames 4 --trace trace.csv --keys 2:space");

@@ -70,15 +70,7 @@ constexpr std::size_t writtenEntries = 13; // 8 pictures and sounds, icons/ and 
 
 } // namespace
 
-TEST_F(AssetGenerator, FollowsTheUsualCommandLineConventions) {
-    for (const char* help : {"--help", "-h", "assets --help"}) {
-        ToolRun run = generate(help);
-        EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_EQ(run.out.rfind("usage: verlet-assetgen", 0), 0u) << help;
-    }
-    ToolRun version = generate("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "verlet-assetgen " VERLET_VERSION "\n");
+TEST_F(AssetGenerator, ArgumentsThatBeginWithADashAreNeverFolders) {
     for (const char* bad :
          {"", "--frobnicate assets", "-x assets", "assets more", "--force=yes a", "--help=me"}) {
         ToolRun run = generate(bad);

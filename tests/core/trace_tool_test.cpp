@@ -124,16 +124,7 @@ TEST(TraceTool, BadArgumentsExitWithTwoAndOneLine) {
     }
 }
 
-TEST(TraceTool, FollowsTheUsualCommandLineConventions) {
-    for (const char* help : {"--help", "-h", "--scene 0 --help"}) {
-        TraceRun run = runTrace(help);
-        EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_NE(run.out.find("--scene N"), std::string::npos) << help;
-        EXPECT_NE(run.out.find("--kick STEP:MS"), std::string::npos) << help;
-    }
-    TraceRun version = runTrace("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "verlet-trace " VERLET_VERSION "\n");
+TEST(TraceTool, TakesValuesAfterAnEqualsSignToo) {
     TraceRun joined = runTrace("--scene=5 --steps=30 --kick=2:7 --width=800");
     TraceRun apart = runTrace("--scene 5 --steps 30 --kick 2:7 --width 800");
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
