@@ -141,6 +141,14 @@ void setIdleHook(IdleHook hook) {
 
 // The canvas takes the client size a desktop window of that style would
 // have, and the page's title the window's.
+// The page has no canvas to give the window.
+const char* windowFailureReason() {
+    return "no display";
+}
+
+// The page is the display: it cannot go away under the program.
+void setDisplayLostHandler(DisplayLostHandler) {}
+
 WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
                           std::uint32_t style, int, int, int width, int height) {
     const WindowClass* windowClass = findWindowClass(className);

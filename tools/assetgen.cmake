@@ -8,7 +8,7 @@ add_executable(verlet-assetgen
     assetgen/background.cpp
     assetgen/sounds.cpp
     assetgen/icons.cpp)
-target_link_libraries(verlet-assetgen PRIVATE verlet_tool_common)
+target_link_libraries(verlet-assetgen PRIVATE verlet_tool_media)
 set_target_properties(verlet-assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 if(VERLET_TESTS)

@@ -5,7 +5,7 @@ add_executable(verlet-capture
     ${CMAKE_CURRENT_LIST_DIR}/capture/capture_options.cpp
     ${CMAKE_CURRENT_LIST_DIR}/capture/capture_outputs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/common/body_csv.cpp)
-target_link_libraries(verlet-capture PRIVATE verlet_tool_common)
+target_link_libraries(verlet-capture PRIVATE verlet_tool_media)
 verlet_link_program(verlet-capture
     platform_window_sdl platform_clock_manual platform_graphics_gl platform_sound_openal)
 set_target_properties(verlet-capture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
