@@ -145,14 +145,24 @@ TEST_F(DemoOnItsOwnDisplay, EndsCleanlyWhenTheDisplayGoesAway) {
     };
     const Case cases[] = {
         {"the X server dies",
-         [](XServer* server, XClient*, unsigned long) { stopXServer(server, SIGKILL); }, 1,
-         "Lost the connection to the display.\n"},
+         [](XServer* server, XClient* x, unsigned long) {
+             closeXClient(x); // while it can still be closed
+             stopXServer(server, SIGKILL);
+         },
+         1, "Lost the connection to the display.\n"},
         {"the server drops the program (a window kill)",
-         [](XServer*, XClient* x, unsigned long window) { killClientOf(x, window); }, 1,
-         "Lost the connection to the display.\n"},
+         [](XServer*, XClient* x, unsigned long window) {
+             killClientOf(x, window);
+             closeXClient(x);
+         },
+         1, "Lost the connection to the display.\n"},
         // What a close from outside does where no window manager asks first.
         {"another client destroys the window",
-         [](XServer*, XClient* x, unsigned long window) { destroyWindowOf(x, window); }, 0, ""},
+         [](XServer*, XClient* x, unsigned long window) {
+             destroyWindowOf(x, window);
+             closeXClient(x);
+         },
+         0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,9 +183,6 @@ TEST_F(DemoOnItsOwnDisplay, EndsCleanlyWhenTheDisplayGoesAway) {
         EXPECT_TRUE(soundDeviceClosed());
         std::printf("[ measured ] %s: ended %.3f s later\n", c.name, ending.seconds);
 
-        if (server.pid > 0) {
-            closeXClient(x);
-        }
         stopXServer(&server, SIGTERM);
         std::remove((folder + "/stderr.txt").c_str());
         std::remove((folder + "/sound.wav").c_str());
