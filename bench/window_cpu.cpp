@@ -213,6 +213,11 @@ double cpuSeconds(const std::string& statFile) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// Windows of other runs may vanish while they are looked at.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // The mapped top-level window with that title and its size.
 Window findWindow(Display* display, const char* title, int* width, int* height) {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
@@ -359,6 +364,7 @@ int main(int argc, char** argv) {
     // Room for the window and its frame.
     const pid_t server = startXvfb(options.width + 200, options.height + 200);
     Display* display = server > 0 ? XOpenDisplay(nullptr) : nullptr;
+    XSetErrorHandler(ignoreXError);
     bool ok = display != nullptr;
     for (int run = 0; ok && run < options.runs; ++run) {
         for (std::size_t i = 0; ok && i < variants.size(); ++i) {
