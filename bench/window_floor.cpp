@@ -5,10 +5,13 @@
 // one alpha-blended quad per body straight into the window (consecutive
 // bodies of one picture in one call), then sleeps to the next 60 Hz deadline.
 //   window-floor --size WxH --world WxH [--trace FILE] [--frames N] [--persistent]
+//                [--no-mipmaps]
 // --world is the demo's configured size, which the picture is stretched from;
 // --frames ends it after N frames (else at the window's close); --persistent
 // draws into an offscreen buffer copied to the window each frame, as a program
-// must where earlier frames show through. Run it in the assets folder.
+// must where earlier frames show through; --no-mipmaps samples the sprites
+// without mip chains (the least work for a first frame, where the chains cost
+// the driver more than the drawing). Run it in the assets folder.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -33,6 +36,7 @@ struct Options {
     std::string trace;
     long frames = 0;
     bool persistent = false;
+    bool mipmaps = true;
 };
 
 struct Picture {
@@ -71,8 +75,9 @@ bool parseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (arg == "--persistent") {
-            options->persistent = true;
+        if (arg == "--persistent" || arg == "--no-mipmaps") {
+            (arg == "--persistent" ? options->persistent : options->mipmaps) =
+                arg == "--persistent";
             continue;
         }
         if (!value) {
@@ -266,7 +271,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, &options)) {
         std::fprintf(stderr, "usage: window-floor --size WxH --world WxH [--trace FILE] "
-                             "[--frames N] [--persistent]\n");
+                             "[--frames N] [--persistent] [--no-mipmaps]\n");
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -286,7 +291,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetSwapInterval(0); // paced by its own sleep, like the demo on a virtual display
     Picture pictures[5];
     for (int i = 0; i < 5; ++i) {
-        if (!loadPicture(pictureFiles[i], i != 0, &pictures[i])) {
+        if (!loadPicture(pictureFiles[i], i != 0 && options.mipmaps, &pictures[i])) {
             return 1;
         }
     }
