@@ -64,8 +64,8 @@ std::string writePicture(const std::string& name, int width, int height,
         }
     }
     // Per process: ctest runs the tests of this file side by side.
-    std::string path = ::testing::TempDir() + "gl_render_" + std::to_string(getpid()) + "_" +
-                       name + ".png";
+    std::string path =
+        ::testing::TempDir() + "gl_render_" + std::to_string(getpid()) + "_" + name + ".png";
     EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0);
     return path;
 }
