@@ -131,6 +131,10 @@ Presented runScene(const std::string& settingsFile, int worldWidth, int worldHei
     }
     renderer = Renderer{};
     destroyWindow(mainWindow);
+    // The window service keeps a destroyed window's record as a stale handle,
+    // for as long as the process runs.
+    static auto* destroyedWindows = new std::vector<WindowHandle>;
+    destroyedWindows->push_back(mainWindow);
     mainWindow = nullptr;
     setCoverAnalysis(true);
     setPresentHook(nullptr);
