@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <string>
 
 namespace {
@@ -56,6 +58,14 @@ bool open(Variant variant, int size, benchmark::State& state) {
     return opened.ok;
 }
 
+// User and system time of every thread of the process so far.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void label(benchmark::State& state, int size) {
     const FrameSize frame = frameSizes[size];
     state.SetLabel(std::to_string(frame.width) + "x" + std::to_string(frame.height));
@@ -69,9 +79,13 @@ template <Variant variant, void (*draw)()> void frame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) {
         draw(); // first uploads and shader variants out of the way
     }
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         draw();
     }
+    // The driver's own threads do most of the drawing: their time counts too.
+    state.counters["process_cpu_ms"] =
+        (processCpuSeconds() - cpuBefore) * 1e3 / double(state.iterations());
     label(state, size);
 }
 

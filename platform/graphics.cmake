@@ -14,6 +14,7 @@ target_link_libraries(platform_gl_context_sdl PUBLIC PkgConfig::SDL2)
 add_library(platform_graphics_gl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_sdl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_cover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_state.cpp

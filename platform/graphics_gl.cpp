@@ -11,6 +11,8 @@ std::string textureProblem;
 
 namespace {
 
+bool coverAnalysis = true;
+
 void backBufferDimensions(WindowHandle window, const PresentParameters& parameters, int* width,
                           int* height) {
     int clientWidth = 0, clientHeight = 0;
@@ -36,6 +38,31 @@ void destroyDevice(GraphicsDevice* device) {
 
 bool ownsContext(GraphicsDevice* device) {
     return device && device == liveDevice;
+}
+
+void scissorTo(const PixelRect& rect) {
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+// Where the output is opaque blending mixes in nothing of what lay below, so
+// drawing there without it gives the same pixels without reading them; only
+// the translucent bands are blended.
+void drawOpaqueInsideUnblended(const FrameCover& cover, GLint first, GLsizei count) {
+    glDisable(GL_BLEND);
+    if (cover.bandCount == 0) {
+        glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+        glEnable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    scissorTo(cover.inside);
+    glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+    glEnable(GL_BLEND);
+    for (int i = 0; i < cover.bandCount; ++i) {
+        scissorTo(cover.bands[i]);
+        glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -218,10 +245,23 @@ void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned tr
     if (lastVertexEnd > device->stream->contents.size()) {
         return; // past the buffer's end
     }
+    // The frame's first draw decides where the frame goes: nothing else can
+    // make earlier frames unseen.
+    FrameCover cover{};
+    bool firstOfFrame = device->path == FramePath::undecided;
+    bool covers =
+        firstOfFrame && coverAnalysis && coverOfDraw(device, startVertex, triangleCount, &cover);
+    if (firstOfFrame && programForDraw(device)) {
+        chooseFramePath(device, covers ? &cover : nullptr);
+    }
     if (!applyStateForDraw(device)) {
         return;
     }
-    glDrawArrays(GL_TRIANGLE_STRIP, GLint(startVertex), GLsizei(vertexCount));
+    if (covers && cover.unblendedInside && device->sent.blend) {
+        drawOpaqueInsideUnblended(cover, GLint(startVertex), GLsizei(vertexCount));
+    } else {
+        glDrawArrays(GL_TRIANGLE_STRIP, GLint(startVertex), GLsizei(vertexCount));
+    }
 }
 
 bool beginScene(GraphicsDevice* device) {
@@ -243,6 +283,10 @@ bool present(GraphicsDevice* device) {
     return presentBackBuffer(device);
 }
 
+void setCoverAnalysis(bool on) {
+    coverAnalysis = on;
+}
+
 GraphicsDevice* currentGraphicsDevice() {
     return liveDevice;
 }
@@ -258,9 +302,9 @@ bool readBackBuffer(GraphicsDevice* device, unsigned char* rgba, int width, int 
     }
     std::size_t row = std::size_t(width) * 4;
     std::vector<unsigned char> flipped(row * std::size_t(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (!readBackBufferRows(device, flipped.data())) {
+        return false;
+    }
     // GL rows run bottom up; the copy goes top row first, and the back buffer
     // has no alpha of its own to show.
     for (int y = 0; y < height; ++y) {

@@ -26,8 +26,9 @@ struct ShaderProgram {
 };
 
 // Two operations (colour, alpha) of three kinds over two arguments of two
-// kinds each, textured or not: every combination has its own slot.
-constexpr unsigned shaderCombinationCount = 3 * 2 * 2 * 3 * 2 * 2 * 2;
+// kinds each, textured or not, lit white or not: every combination has its
+// own slot.
+constexpr unsigned shaderCombinationCount = 3 * 2 * 2 * 3 * 2 * 2 * 2 * 2;
 
 // The programs are built on first use, so a frame compiles only the
 // combinations it draws with.
@@ -62,18 +63,49 @@ struct SentState {
     GLenum sourceBlend, destinationBlend;
 };
 
+// Where the frame being drawn goes. Undecided until its first draw shows
+// what of the last frame can show through it.
+enum class FramePath : std::uint8_t {
+    undecided,
+    window, // the window's colour buffer, with what shows through carried over
+    buffer, // the persistent buffer, copied to the window on present
+};
+
+// A rectangle of back-buffer pixels, counted from the bottom-left corner.
+struct PixelRect {
+    int x, y, width, height;
+};
+
+// A draw over the whole back buffer that leaves nothing of what was there
+// wherever its output is opaque: everywhere but its translucent bands.
+struct FrameCover {
+    PixelRect inside;   // where the output is opaque
+    PixelRect bands[4]; // the rest: strips along the edges, disjoint
+    int bandCount;
+    bool unblendedInside; // blending can be off inside without changing a pixel
+};
+
 struct GraphicsDevice {
     WindowHandle handle;
     GlWindow window;
     GlContext context;
     // The back buffer, which nothing clears, so what a frame leaves stays
     // under the next one: the window's own colour buffer where the window
-    // keeps it between presents (framebuffer 0), else an offscreen
-    // framebuffer copied to the window on present.
+    // keeps it between presents (framebuffer 0), else a persistent offscreen
+    // framebuffer. Where the window matches that buffer frames are drawn into
+    // the window, and the buffer carries over only the pixels that can show
+    // through the next frame's first draw: none when it overwrites them all.
     GLuint framebuffer;
     GLuint colourBuffer;
     int width;
     int height;
+    bool windowTakesFrames; // the window's channels are the buffer's
+    FramePath path;
+    GLuint target;        // the framebuffer this frame draws into
+    PixelRect carried[4]; // into the window at the frame's first draw, back on present
+    int carriedCount;
+    bool bufferHoldsLastFrame; // whole
+    long lastCarriedPixels;    // how many the frame presented last started from
     ShaderCache shaders;
     GLuint vertexArray;
     GLuint sampler;
@@ -104,7 +136,12 @@ struct VertexBuffer {
 struct Texture {
     GraphicsDevice* device;
     GLuint name;
-    int levels; // of the mipmap chain; with one the mip filter plays no part
+    int levels;        // of the mipmap chain; with one the mip filter plays no part
+    int width, height; // of the top level
+    // Every texel of the top level's opaqueWidth x opaqueHeight corner (top
+    // left) is opaque; the rest may not be. The picture's own size when the
+    // picture is opaque, else 0 x 0.
+    int opaqueWidth, opaqueHeight;
 };
 
 // The context on the device's window (device->handle): made current by
@@ -121,6 +158,21 @@ extern GraphicsDevice* liveDevice;
 extern std::string textureProblem; // why the last texture file was refused
 
 void setDefaultState(FixedState* state);
+
+// Which of its inputs the stage's alpha operation reads.
+struct AlphaInputs {
+    bool litColour, texel;
+};
+AlphaInputs alphaInputsOf(const FixedState& state);
+// The lit vertex colour the stage combines with the texel.
+Colour litColourOf(const FixedState& state);
+// World x view x projection.
+void drawTransform(const FixedState& state, Matrix* transform);
+
+// True when the draw covers the whole back buffer and leaves nothing of it
+// where its output is opaque; cover then tells where that is.
+bool coverOfDraw(const GraphicsDevice* device, unsigned startVertex, unsigned triangleCount,
+                 FrameCover* cover);
 
 bool createShaderCache(ShaderCache* cache);
 void deleteShaderCache(ShaderCache* cache);
@@ -143,3 +195,9 @@ void deleteBackBuffer(GraphicsDevice* device);
 // Turns the retrace wait on or off as pacing and the parameters ask.
 void choosePacing(GraphicsDevice* device, PresentInterval interval);
 bool presentBackBuffer(GraphicsDevice* device);
+// At a frame's first draw: picks where the frame goes (cover is null when the
+// draw does not cover the back buffer) and binds that framebuffer.
+void chooseFramePath(GraphicsDevice* device, const FrameCover* cover);
+// The picture the back buffer holds now, 4 bytes a pixel, bottom row first;
+// false when the window had the last frame and the buffer kept only part.
+bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba);

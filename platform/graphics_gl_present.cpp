@@ -1,12 +1,18 @@
 // The back buffer and its presentation: the window's own colour buffer where
-// it keeps its contents, else an offscreen framebuffer copied to the window;
-// and the pacing that keeps frames to the display's refresh rate.
+// it keeps its contents; else the window's colour buffer with a persistent
+// offscreen framebuffer that carries, from each frame to the next, the pixels
+// that can show through the next frame's first draw (where the window does
+// not match that buffer, the buffer itself, copied to the window); and the
+// pacing that keeps frames to the display's refresh rate.
 #include "platform/graphics_gl_device.h"
 #include "platform/graphics_hooks.h"
 
 #include <epoxy/egl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -68,24 +74,108 @@ std::uint64_t refreshPeriod(SDL_Window* window) {
 }
 
 // Presents no sooner than one refresh period after the previous present,
-// keeping the cadence when a frame was only a little late.
+// keeping the cadence when a frame was only a little late. The thread sleeps
+// to the deadline: waking a fraction of a millisecond late costs nothing the
+// cadence does not absorb, where spinning for it would burn a core.
 void waitOutRefreshPeriod(GraphicsDevice* device) {
     std::uint64_t now = SDL_GetPerformanceCounter();
     std::uint64_t& next = device->nextPresentTicks;
     if (now < next) {
-        std::uint64_t milliseconds = (next - now) * 1000 / SDL_GetPerformanceFrequency();
-        if (milliseconds > 0) {
-            SDL_Delay(Uint32(milliseconds));
-        }
-        while (SDL_GetPerformanceCounter() < next) {
-        }
+        double seconds = double(next - now) / double(SDL_GetPerformanceFrequency());
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         now = next;
     }
     bool onCadence = next != 0 && now <= next + device->refreshPeriodTicks;
     next = (onCadence ? next : now) + device->refreshPeriodTicks;
 }
 
+// The window can take frames in the buffer's place when it shows the
+// buffer's pixels one for one, with the same 8-bit channels, so that what is
+// carried over between them keeps its values.
+bool windowMatchesBuffer() {
+    int red = 0, green = 0, blue = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+    return red == 8 && green == 8 && blue == 8;
+}
+
+bool drawableMatches(GraphicsDevice* device) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(device->window, &width, &height);
+    return width == device->width && height == device->height;
+}
+
+void blit(GLuint from, GLuint to, const PixelRect& rect) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    int right = rect.x + rect.width, top = rect.y + rect.height;
+    glBlitFramebuffer(rect.x, rect.y, right, top, rect.x, rect.y, right, top, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+}
+
+void bindTarget(GraphicsDevice* device, GLuint target) {
+    device->target = target;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    device->sent.framebuffer = target;
+}
+
+long carriedArea(const GraphicsDevice* device) {
+    long area = 0;
+    for (int i = 0; i < device->carriedCount; ++i) {
+        area += long(device->carried[i].width) * device->carried[i].height;
+    }
+    return area;
+}
+
+// The buffer copied to the window, stretched where their sizes differ.
+void copyToWindow(GraphicsDevice* device) {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(device->window, &windowWidth, &windowHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool sameSize = windowWidth == device->width && windowHeight == device->height;
+    glBlitFramebuffer(0, 0, device->width, device->height, 0, 0, windowWidth, windowHeight,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+}
+
 } // namespace
+
+void chooseFramePath(GraphicsDevice* device, const FrameCover* cover) {
+    if (!device->framebuffer) {
+        device->path = FramePath::buffer; // the window's buffer is the persistent one
+        return;
+    }
+    if (!device->windowTakesFrames || !drawableMatches(device)) {
+        device->path = FramePath::buffer;
+        bindTarget(device, device->framebuffer);
+        return;
+    }
+    // What the first draw does not overwrite starts as the last frame left it.
+    if (cover) {
+        device->carriedCount = cover->bandCount;
+        std::copy(cover->bands, cover->bands + cover->bandCount, device->carried);
+    } else {
+        device->carriedCount = 1;
+        device->carried[0] = {0, 0, device->width, device->height};
+    }
+    for (int i = 0; i < device->carriedCount; ++i) {
+        blit(device->framebuffer, 0, device->carried[i]);
+    }
+    device->path = FramePath::window;
+    bindTarget(device, 0);
+}
+
+bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
+    if (device->path != FramePath::window && !device->bufferHoldsLastFrame) {
+        return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                      device->path == FramePath::window ? 0 : device->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, device->width, device->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height) {
     deleteBackBuffer(device);
@@ -96,8 +186,13 @@ bool createBackBuffer(GraphicsDevice* device, int width, int height) {
         return false;
     }
     device->sent.framebuffer = device->framebuffer;
+    device->target = device->framebuffer;
     device->width = width;
     device->height = height;
+    device->windowTakesFrames = device->framebuffer != 0 && windowMatchesBuffer();
+    device->path = FramePath::undecided;
+    device->bufferHoldsLastFrame = true;
+    device->lastCarriedPixels = 0;
     // Its first contents are opaque black; after that nothing clears it.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -126,27 +221,31 @@ void choosePacing(GraphicsDevice* device, PresentInterval interval) {
     device->nextPresentTicks = 0;
 }
 
-void copyToWindow(GraphicsDevice* device) {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(device->window, &windowWidth, &windowHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    bool sameSize = windowWidth == device->width && windowHeight == device->height;
-    glBlitFramebuffer(0, 0, device->width, device->height, 0, 0, windowWidth, windowHeight,
-                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-}
-
 bool presentBackBuffer(GraphicsDevice* device) {
-    if (device->framebuffer) {
-        copyToWindow(device);
+    long pixels = long(device->width) * device->height;
+    if (device->framebuffer && device->path == FramePath::window) {
+        // The window's back buffer is the window system's after the swap: the
+        // pixels the next frame will carry over go to the buffer first.
+        for (int i = 0; i < device->carriedCount; ++i) {
+            blit(0, device->framebuffer, device->carried[i]);
+        }
+        device->lastCarriedPixels = carriedArea(device);
+        device->bufferHoldsLastFrame = device->lastCarriedPixels == pixels;
         SDL_GL_SwapWindow(device->window);
-        glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+        bindTarget(device, device->framebuffer);
+    } else if (device->framebuffer) {
+        copyToWindow(device); // also a frame without draws: the buffer holds the last one
+        SDL_GL_SwapWindow(device->window);
+        bindTarget(device, device->framebuffer);
+        device->lastCarriedPixels = pixels;
     } else {
         // A pbuffer's swap does nothing, not even send the frame's drawing on
         // its way; the flush does.
         SDL_GL_SwapWindow(device->window);
         glFlush();
+        device->lastCarriedPixels = pixels;
     }
+    device->path = FramePath::undecided;
     if (device->selfPaced) {
         waitOutRefreshPeriod(device);
     }
@@ -165,4 +264,8 @@ void setPresentPacing(bool on) {
     if (liveDevice) {
         choosePacing(liveDevice, liveDevice->interval);
     }
+}
+
+long carriedPixelCount(GraphicsDevice* device) {
+    return device ? device->lastCarriedPixels : 0;
 }

@@ -35,6 +35,7 @@ bool createBackBuffer(GraphicsDevice* device, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     device->framebuffer = 0;
     device->sent.framebuffer = 0;
+    device->target = 0;
     device->width = width;
     device->height = height;
     // Its first contents are opaque black; after that nothing clears it.
@@ -54,12 +55,26 @@ void choosePacing(GraphicsDevice* device, PresentInterval) {
     device->selfPaced = false;
 }
 
+// The canvas keeps every frame under the next: nothing to choose or carry.
+void chooseFramePath(GraphicsDevice* device, const FrameCover*) {
+    device->path = FramePath::buffer;
+}
+
+bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, device->width, device->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
 bool presentBackBuffer(GraphicsDevice* device) {
     if (pacingOn && device->interval == PresentInterval::retrace) {
         waitForAnimationFrame();
     } else {
         yieldToPage(); // the page must still get the frame, and its events
     }
+    device->path = FramePath::undecided;
+    device->lastCarriedPixels = long(device->width) * device->height;
     if (presentHook) {
         presentHook(device);
     }
@@ -72,4 +87,8 @@ void setPresentHook(PresentHook hook) {
 
 void setPresentPacing(bool on) {
     pacingOn = on;
+}
+
+long carriedPixelCount(GraphicsDevice* device) {
+    return device ? device->lastCarriedPixels : 0;
 }

@@ -51,19 +51,31 @@ Operation operationAt(unsigned index) {
     return {index / 4, (index / 2) % 2, index % 2};
 }
 
-unsigned combinationOf(const FixedState& state, bool textured) {
+Operation colourOperationOf(const FixedState& state) {
     const unsigned* stage = state.stage;
-    Operation colour = operationOf(stage[unsigned(StageState::colorOperation)],
-                                   stage[unsigned(StageState::colorArgument1)],
-                                   stage[unsigned(StageState::colorArgument2)]);
-    Operation alpha = operationOf(stage[unsigned(StageState::alphaOperation)],
-                                  stage[unsigned(StageState::alphaArgument1)],
-                                  stage[unsigned(StageState::alphaArgument2)]);
-    return (indexOf(colour) * 12 + indexOf(alpha)) * 2 + (textured ? 1 : 0);
+    return operationOf(stage[unsigned(StageState::colorOperation)],
+                       stage[unsigned(StageState::colorArgument1)],
+                       stage[unsigned(StageState::colorArgument2)]);
 }
 
-std::string expressionOf(const Operation& operation) {
-    const char* const arguments[2] = {"litColour", "texel"};
+Operation alphaOperationOf(const FixedState& state) {
+    const unsigned* stage = state.stage;
+    return operationOf(stage[unsigned(StageState::alphaOperation)],
+                       stage[unsigned(StageState::alphaArgument1)],
+                       stage[unsigned(StageState::alphaArgument2)]);
+}
+
+// The lowest bit tells a white lit colour, the next a texture.
+unsigned combinationOf(const FixedState& state, bool textured, bool litWhite) {
+    unsigned operations = indexOf(colourOperationOf(state)) * 12 + indexOf(alphaOperationOf(state));
+    return (operations * 2 + (textured ? 1 : 0)) * 2 + (litWhite ? 1 : 0);
+}
+
+std::string expressionOf(const Operation& operation, bool litWhite) {
+    // White is written out, so that the compiler drops a product with it
+    // and a software rasteriser sees a plain texture read.
+    const char* const arguments[2] = {litWhite ? "vec4(1.0, 1.0, 1.0, litColour.a)" : "litColour",
+                                      "texel"};
     switch (operation.combine) {
     case combineFirst:
         return arguments[operation.first];
@@ -75,9 +87,10 @@ std::string expressionOf(const Operation& operation) {
 }
 
 std::string fragmentSourceOf(unsigned combination) {
-    bool textured = combination % 2 != 0;
-    Operation colour = operationAt(combination / 2 / 12);
-    Operation alpha = operationAt(combination / 2 % 12);
+    bool litWhite = combination % 2 != 0;
+    bool textured = combination / 2 % 2 != 0;
+    Operation colour = operationAt(combination / 4 / 12);
+    Operation alpha = operationAt(combination / 4 % 12);
     std::string source = "in vec2 uv;\n"
                          "uniform sampler2D picture;\n"
                          "uniform vec4 litColour;\n"
@@ -86,8 +99,8 @@ std::string fragmentSourceOf(unsigned combination) {
     // An untextured stage reads opaque black.
     source += textured ? "    vec4 texel = texture(picture, uv);\n"
                        : "    vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
-    source += "    colour = vec4((" + expressionOf(colour) + ").rgb, (" + expressionOf(alpha) +
-              ").a);\n}\n";
+    source += "    colour = vec4((" + expressionOf(colour, litWhite) + ").rgb, (" +
+              expressionOf(alpha, litWhite) + ").a);\n}\n";
     return source;
 }
 
@@ -176,8 +189,17 @@ void deleteShaderCache(ShaderCache* cache) {
     cache->vertexShader = 0;
 }
 
+AlphaInputs alphaInputsOf(const FixedState& state) {
+    Operation alpha = alphaOperationOf(state);
+    bool first = alpha.combine != combineSecond, second = alpha.combine != combineFirst;
+    return {(first && alpha.first == 0) || (second && alpha.second == 0),
+            (first && alpha.first == 1) || (second && alpha.second == 1)};
+}
+
 ShaderProgram* programForDraw(GraphicsDevice* device) {
-    unsigned combination = combinationOf(device->state, device->texture != nullptr);
+    Colour lit = litColourOf(device->state);
+    bool litWhite = lit.r == 1.0f && lit.g == 1.0f && lit.b == 1.0f;
+    unsigned combination = combinationOf(device->state, device->texture != nullptr, litWhite);
     ShaderProgram* shader = &device->shaders.programs[combination];
     if (!shader->program && !buildProgram(device->shaders.vertexShader, combination, shader)) {
         return nullptr;

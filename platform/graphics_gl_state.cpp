@@ -18,9 +18,11 @@ Colour unpackColour(unsigned argb) {
             float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
 }
 
+} // namespace
+
 // Without lights only the ambient term and the emissive colour are left; the
 // layout carries no vertex colour, so unlit vertices are white.
-Colour litColour(const FixedState& state) {
+Colour litColourOf(const FixedState& state) {
     if (!state.render[unsigned(RenderState::lighting)]) {
         return {1.0f, 1.0f, 1.0f, 1.0f};
     }
@@ -30,6 +32,14 @@ Colour litColour(const FixedState& state) {
             clampUnit(m.emissive.g + light.g * m.ambient.g),
             clampUnit(m.emissive.b + light.b * m.ambient.b), clampUnit(m.diffuse.a)};
 }
+
+void drawTransform(const FixedState& state, Matrix* transform) {
+    matrixMultiply(transform, state.transforms[unsigned(TransformKind::world)],
+                   state.transforms[unsigned(TransformKind::view)]);
+    matrixMultiply(transform, *transform, state.transforms[unsigned(TransformKind::projection)]);
+}
+
+namespace {
 
 // A texture of one level looks the same with or without a mip filter, and
 // without one the rasteriser need not work out a level per pixel.
@@ -78,9 +88,9 @@ void sendSamplerParameter(GLuint sampler, GLenum parameter, GLint value, GLint* 
 
 void sendTarget(GraphicsDevice* device) {
     SentState& sent = device->sent;
-    if (sent.framebuffer != device->framebuffer) {
-        glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
-        sent.framebuffer = device->framebuffer;
+    if (sent.framebuffer != device->target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, device->target);
+        sent.framebuffer = device->target;
     }
     if (sent.viewportWidth != device->width || sent.viewportHeight != device->height) {
         glViewport(0, 0, device->width, device->height);
@@ -104,9 +114,7 @@ void sendVertexLayout(GraphicsDevice* device) {
 
 void sendUniforms(const FixedState& state, ShaderProgram* shader) {
     Matrix transform;
-    matrixMultiply(&transform, state.transforms[unsigned(TransformKind::world)],
-                   state.transforms[unsigned(TransformKind::view)]);
-    matrixMultiply(&transform, transform, state.transforms[unsigned(TransformKind::projection)]);
+    drawTransform(state, &transform);
     if (!shader->uniformsSent ||
         std::memcmp(&transform, &shader->sentTransform, sizeof transform) != 0) {
         // Row-major rows of the row-vector convention are the columns GL
@@ -115,7 +123,7 @@ void sendUniforms(const FixedState& state, ShaderProgram* shader) {
         glUniformMatrix4fv(shader->transform, 1, GL_FALSE, &transform.m[0][0]);
         shader->sentTransform = transform;
     }
-    Colour lit = litColour(state);
+    Colour lit = litColourOf(state);
     if (!shader->uniformsSent || std::memcmp(&lit, &shader->sentLitColour, sizeof lit) != 0) {
         glUniform4f(shader->litColour, lit.r, lit.g, lit.b, lit.a);
         shader->sentLitColour = lit;

@@ -72,6 +72,22 @@ void uploadChain(const PaddedPicture& picture, int levels) {
     }
 }
 
+// The picture's own corner when every one of its pixels is opaque.
+void opaqueCorner(const PaddedPicture& picture, int* width, int* height) {
+    *width = *height = 0;
+    std::size_t row = std::size_t(picture.paddedWidth) * 4;
+    for (int y = 0; y < picture.height; ++y) {
+        const unsigned char* pixel = &picture.rgba[row * std::size_t(y)];
+        for (int x = 0; x < picture.width; ++x) {
+            if (pixel[std::size_t(x) * 4 + 3] != 255) {
+                return;
+            }
+        }
+    }
+    *width = picture.width;
+    *height = picture.height;
+}
+
 } // namespace
 
 bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, PictureInfo* info,
@@ -92,7 +108,8 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
     }
     int fullChain = fullChainLength(picture.paddedWidth, picture.paddedHeight);
     int levels = mipLevels == 0 ? fullChain : std::min(int(std::min(mipLevels, 32u)), fullChain);
-    auto* texture = new Texture{device, 0, levels};
+    auto* texture = new Texture{device, 0, levels, picture.paddedWidth, picture.paddedHeight, 0, 0};
+    opaqueCorner(picture, &texture->opaqueWidth, &texture->opaqueHeight);
     glGenTextures(1, &texture->name);
     glBindTexture(GL_TEXTURE_2D, texture->name);
     device->sent.texture = texture->name;

@@ -9,7 +9,8 @@ GraphicsDevice* currentGraphicsDevice();
 
 void backBufferSize(GraphicsDevice* device, int* width, int* height);
 // Copies the back buffer, top row first, 4 bytes a pixel with alpha 255.
-// False when width and height are not the back buffer's.
+// False when width and height are not the back buffer's, or when the frame
+// presented last went to the window and only part of it was kept.
 bool readBackBuffer(GraphicsDevice* device, unsigned char* rgba, int width, int height);
 
 // Called after each present.
@@ -19,3 +20,11 @@ void setPresentHook(PresentHook hook);
 // On by default. Off: present neither waits for the retrace nor times a wait
 // of its own, so frames run as fast as they are drawn.
 void setPresentPacing(bool on);
+
+// On by default: a frame's first draw that covers the whole back buffer is
+// looked at, and where it is opaque it is drawn without blending and nothing
+// of the last frame is carried over. Off: every frame starts from all of the
+// last one and every draw blends as the state says.
+void setCoverAnalysis(bool on);
+// How many pixels of the frame presented last started from the one before.
+long carriedPixelCount(GraphicsDevice* device);

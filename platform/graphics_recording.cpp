@@ -383,3 +383,9 @@ void setPresentHook(PresentHook hook) {
 }
 
 void setPresentPacing(bool) {}
+
+void setCoverAnalysis(bool) {}
+
+long carriedPixelCount(GraphicsDevice*) {
+    return 0;
+}

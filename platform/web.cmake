@@ -21,6 +21,7 @@ add_library(platform_clock_web STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_web.cpp)
 add_library(platform_graphics_webgl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_web.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_cover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present_web.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_state.cpp
