@@ -13,6 +13,7 @@ add_library(platform_window_web STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_web PUBLIC platform_window_icon platform_activation)
 

@@ -11,6 +11,7 @@ add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
 add_library(platform_window_common STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_common PUBLIC platform_window_icon platform_activation)
 

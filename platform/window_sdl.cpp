@@ -8,6 +8,7 @@
 #include "platform/video_driver_sdl.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
+#include "platform/window_error_text.h"
 #include "platform/window_frame.h"
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
@@ -433,15 +434,7 @@ void showCursor(bool show) {
 }
 
 void showErrorBox(const char* text, const char* detail) {
-    const std::size_t length = std::strlen(text);
-    std::fputs(text, stderr);
-    if (length == 0 || text[length - 1] != '\n') {
-        std::fputc('\n', stderr);
-    }
-    if (detail && *detail) {
-        std::fprintf(stderr, "%s\n", detail);
-    }
-    std::fflush(stderr);
+    writeErrorText(text, detail);
     if (canShowBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
     }

@@ -8,6 +8,7 @@
 #include "platform/activation.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
+#include "platform/window_error_text.h"
 #include "platform/window_frame.h"
 #include "platform/window_hooks.h"
 #include "platform/window_keys.h"
@@ -289,15 +290,7 @@ void showCursor(bool show) {
 }
 
 void showErrorBox(const char* text, const char* detail) {
-    const std::size_t length = std::strlen(text);
-    std::fputs(text, stderr);
-    if (length == 0 || text[length - 1] != '\n') {
-        std::fputc('\n', stderr);
-    }
-    if (detail && *detail) {
-        std::fprintf(stderr, "%s\n", detail);
-    }
-    std::fflush(stderr);
+    writeErrorText(text, detail);
     showErrorPanel(text);
 }
 
