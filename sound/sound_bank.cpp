@@ -1,8 +1,8 @@
 #include "sound/sound_bank.h"
 
+#include "base/full_path.h"
 #include "base/shell_values.h"
 #include "platform/sound.h"
-#include "base/full_path.h"
 #include "settings/settings.h"
 #include "sound/wav_reader.h"
 
