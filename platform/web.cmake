@@ -11,6 +11,7 @@ target_link_libraries(platform_window_icon PRIVATE web_stb)
 add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
 add_library(platform_window_web STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_core.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp

@@ -6,9 +6,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
 # by the sound backend.
 add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
 
-# What every window backend shares: the frame model, the class registry and
-# the message queue.
+# What every window backend shares: the core (queue, dispatch, close and
+# destroy, keys, activation), the frame model and the class registry.
 add_library(platform_window_common STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/window_core.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp

@@ -3,11 +3,12 @@
 // Backends: window_sdl.cpp (the program), window_web.cpp (the program in a
 // browser) and window_scripted.cpp (tests).
 //
-// What a backend defines: struct PlatformWindow, every function below except
-// adjustWindowRect, registerWindowClass and loadApplicationIcon (window_frame.cpp,
-// window_classes.cpp and icon/window_icon.cpp serve every backend), and the
-// hooks of window_hooks.h. Its dispatchMessage announces every activation
-// message it hands to a procedure (activation.h), for the sound to follow.
+// Most of it is written once, in the window core (window_core.cpp, whose
+// header says what a backend defines and what the core guarantees), on top
+// of window_frame.cpp, window_classes.cpp and icon/window_icon.cpp; each
+// backend adds the native window, its events and what window_core.h lists.
+// dispatchMessage announces every activation message it hands to a
+// procedure (activation.h), for the sound to follow.
 // What the program relies on:
 // - createWindow sends the procedure nothing before it returns but what the
 //   window system itself would (activation may arrive inside it).

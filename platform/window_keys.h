@@ -7,4 +7,3 @@
 unsigned virtualKeyOf(int sdlKeycode);
 
 constexpr unsigned keyUnmapped = 255;
-constexpr unsigned keyF4 = 115;

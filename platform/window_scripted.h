@@ -1,5 +1,6 @@
 // Controls of the scripted window backend (window_scripted.cpp), for tests:
-// an in-memory screen and queue, and a log of what the program asked for.
+// an in-memory screen, and a log of what the program asked for. The queue is
+// the window core's (window_core.h); the test posts into it (window_hooks.h).
 #pragma once
 
 #include "platform/window.h"
@@ -44,7 +45,5 @@ int scriptedWindowCount(); // windows created so far
 const ScriptedWindow& scriptedWindow(WindowHandle window);
 
 const std::vector<std::string>& scriptedErrorBoxes();
-const std::vector<std::string>& scriptedErrorDetails(); // one per box, "" for none
-bool scriptedCursorShown();
 int scriptedWaits();    // calls of waitMessage that found the queue empty
 bool scriptedWaiting(); // true while waitMessage calls the idle hook

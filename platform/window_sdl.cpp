@@ -1,18 +1,14 @@
-// The window service over SDL2: one SDL window per created window, SDL's
-// events turned into this layer's messages, and SDL's simple message box.
+// The window service's backend over SDL2: one SDL window per created window,
+// SDL's events fed to the window core, and SDL's simple message box.
 
 #include "platform/window_sdl.h"
-#include "platform/activation.h"
 #include "platform/gl_context_sdl.h"
 #include "platform/icon/window_icon.h"
 #include "platform/video_driver_sdl.h"
 #include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/window_core.h"
 #include "platform/window_error_text.h"
-#include "platform/window_frame.h"
-#include "platform/window_hooks.h"
 #include "platform/window_keys.h"
-#include "platform/window_queue.h"
 #include "platform/window_x11.h"
 
 #include <SDL2/SDL.h>
@@ -21,13 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
-struct PlatformWindow {
+struct NativeWindow {
+    WindowHandle window = nullptr; // the core's, for what this one feeds it
     SDL_Window* sdl = nullptr;
     Uint32 id = 0;
-    WindowProcedure procedure = nullptr;
-    FrameInsets insets{}; // of the style the window was created with
-    bool destroying = false;
     bool shown = false;              // has been on the screen
     SDL_GLContext context = nullptr; // made for the first picture, not yet taken
 };
@@ -43,23 +39,16 @@ struct Video {
 };
 Video video;
 
-MessageQueue queue;
-IdleHook idleHook = nullptr;
-DisplayLostHandler displayLostHandler = nullptr;
 const char* failureReason = "no display";
 
-// The one live window. A destroyed window's record is kept (handles to it stay
-// safe to pass around); only its SDL window goes.
-PlatformWindow* liveWindow = nullptr;
+// Every window made, kept as long as the core keeps its handle; only the SDL
+// window of a destroyed one goes.
+std::vector<std::unique_ptr<NativeWindow>> windows;
+// The one live window, whose events are fed to the core.
+NativeWindow* liveWindow = nullptr;
 
 bool isVirtualDriver(const char* driver) {
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
-
-void onDisplayLost() {
-    if (displayLostHandler) {
-        displayLostHandler();
-    }
 }
 
 bool startVideo() {
@@ -74,15 +63,11 @@ bool startVideo() {
         return false;
     }
     std::atexit(SDL_Quit);
-    watchX11Connection(onDisplayLost);
+    watchX11Connection(feedDisplayLost);
     video.ready = true;
     video.realDisplay = !isVirtualDriver(SDL_GetCurrentVideoDriver());
     SDL_ShowCursor(video.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     return true;
-}
-
-void post(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    pushMessage(&queue, {window, message, wParam, lParam});
 }
 
 bool belongsToLiveWindow(Uint32 windowId) {
@@ -95,35 +80,32 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     }
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        post(liveWindow, messageActivateApp, 1, 0);
+        feedFocus(liveWindow->window, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        post(liveWindow, messageActivateApp, 0, 0);
+        feedFocus(liveWindow->window, false);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        post(liveWindow, messageClose, 0, 0);
+        feedCloseRequest(liveWindow->window);
         break;
     default:
         break;
     }
 }
 
-// Every press becomes a message, auto-repeats too; lParam carries a repeat
-// count of 1 and, for a repeat, the "was down before" bit.
+// Every press is fed, auto-repeats too.
 void translateKey(const SDL_KeyboardEvent& event) {
-    if (!belongsToLiveWindow(event.windowID)) {
-        return;
+    if (belongsToLiveWindow(event.windowID)) {
+        feedKeyDown(liveWindow->window, virtualKeyOf(event.keysym.sym), event.repeat != 0,
+                    (event.keysym.mod & KMOD_ALT) != 0);
     }
-    const unsigned message = (event.keysym.mod & KMOD_ALT) ? messageSysKeyDown : messageKeyDown;
-    const MessageData lParam = 1 | (event.repeat ? (MessageData{1} << 30) : 0);
-    post(liveWindow, message, virtualKeyOf(event.keysym.sym), lParam);
 }
 
 void translateEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: // the last window's close button, or an interrupt from the terminal
         if (liveWindow) {
-            post(liveWindow, messageClose, 0, 0);
+            feedCloseRequest(liveWindow->window);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -138,36 +120,6 @@ void translateEvent(const SDL_Event& event) {
     default:
         break;
     }
-}
-
-void pumpEvents() {
-    if (!video.ready) {
-        return;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        translateEvent(event);
-    }
-    // Another client destroyed the window: the program learns of it the way
-    // it learns of its own destruction.
-    if (liveWindow && x11WindowDestroyedByOthers()) {
-        destroyWindow(liveWindow);
-    }
-}
-
-// Blocks in SDL until at least one event came in, which uses no processor time.
-void waitForEvent() {
-    if (!video.ready) {
-        if (idleHook) {
-            idleHook();
-        }
-        return;
-    }
-    SDL_Event event;
-    if (SDL_WaitEvent(&event)) {
-        translateEvent(event);
-    }
-    pumpEvents();
 }
 
 void setIcon(SDL_Window* window, const WindowIcon* icon) {
@@ -189,7 +141,7 @@ void setIcon(SDL_Window* window, const WindowIcon* icon) {
 // surface that has never presented a picture, and the program draws its first
 // frame only once it has been activated. The context it is drawn with is kept
 // for the graphics layer, which would otherwise make the same one again.
-void presentBlack(PlatformWindow* window) {
+void presentBlack(NativeWindow* window) {
     SDL_GLContext context = createGLContext(window->sdl);
     if (!context) {
         return; // the graphics layer reports what GL cannot do
@@ -207,7 +159,7 @@ void presentBlack(PlatformWindow* window) {
     window->context = context;
 }
 
-void showOnScreen(PlatformWindow* window) {
+void showOnScreen(NativeWindow* window) {
     SDL_ShowWindow(window->sdl);
     if (!window->shown) {
         window->shown = true;
@@ -236,16 +188,18 @@ bool canShowBox() {
 } // namespace
 
 SDL_Window* sdlWindowOf(WindowHandle window) {
-    return window ? window->sdl : nullptr;
+    NativeWindow* native = nativeWindowOf(window);
+    return native ? native->sdl : nullptr;
 }
 
 SDL_GLContext takeGLContext(WindowHandle window) {
-    if (!window || !window->sdl || !window->context) {
+    NativeWindow* native = nativeWindowOf(window);
+    if (!native || !native->sdl || !native->context) {
         return nullptr;
     }
-    SDL_GLContext context = window->context;
-    window->context = nullptr;
-    SDL_GL_MakeCurrent(window->sdl, context);
+    SDL_GLContext context = native->context;
+    native->context = nullptr;
+    SDL_GL_MakeCurrent(native->sdl, context);
     return context;
 }
 
@@ -253,115 +207,106 @@ void useOffscreenVideo() {
     video.offscreenWanted = true;
 }
 
-void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    post(window, message, wParam, lParam);
-}
-
-void setIdleHook(IdleHook hook) {
-    idleHook = hook;
-}
-
 // Only a real display gets a window, unless the offscreen driver was asked for.
-WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
-                          std::uint32_t style, int x, int y, int width, int height) {
-    const WindowClass* windowClass = findWindowClass(className);
+NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& spec) {
     failureReason = "no display";
-    if (!windowClass || !startVideo() || (!video.realDisplay && !video.offscreenWanted)) {
+    if (!startVideo() || (!video.realDisplay && !video.offscreenWanted)) {
         return nullptr;
     }
-    const FrameInsets insets = frameInsets(createdStyle(style), false, exStyle);
-    const int clientWidth = SDL_max(1, width - insets.left - insets.right);
-    const int clientHeight = SDL_max(1, height - insets.top - insets.bottom);
+    const WindowRect& client = spec.placement.client;
     SDL_Window* sdl =
-        SDL_CreateWindow(title ? title : "", x + insets.left, y + insets.top, clientWidth,
-                         clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_CreateWindow(spec.title, client.left, client.top, client.right - client.left,
+                         client.bottom - client.top, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!sdl) {
         failureReason = describeFailedWindow();
         return nullptr;
     }
-    setIcon(sdl, windowClass->icon);
-    auto* window = new PlatformWindow;
-    window->sdl = sdl;
-    window->id = SDL_GetWindowID(sdl);
-    window->procedure = windowClass->procedure;
-    window->insets = insets;
-    liveWindow = window;
+    setIcon(sdl, spec.icon);
+    auto native = std::make_unique<NativeWindow>();
+    native->window = window;
+    native->sdl = sdl;
+    native->id = SDL_GetWindowID(sdl);
+    windows.push_back(std::move(native));
+    liveWindow = windows.back().get();
     watchX11Window(sdl);
-    return window;
+    return liveWindow;
 }
 
 const char* windowFailureReason() {
     return failureReason;
 }
 
-void placeWindow(WindowHandle window, int x, int y, int width, int height) {
-    if (!window || !window->sdl) {
-        return;
-    }
-    const FrameInsets& insets = window->insets;
-    SDL_SetWindowSize(window->sdl, SDL_max(1, width - insets.left - insets.right),
-                      SDL_max(1, height - insets.top - insets.bottom));
-    SDL_SetWindowPosition(window->sdl, x + insets.left, y + insets.top);
-    showOnScreen(window);
+void nativePlaceWindow(NativeWindow* native, const WindowPlacement& placement) {
+    const WindowRect& client = placement.client;
+    SDL_SetWindowSize(native->sdl, client.right - client.left, client.bottom - client.top);
+    SDL_SetWindowPosition(native->sdl, client.left, client.top);
+    showOnScreen(native);
 }
 
-// Show command 0 hides the window; every other one shows it.
-void showWindow(WindowHandle window, int showCommand) {
-    if (!window || !window->sdl) {
-        return;
-    }
-    if (showCommand == 0) {
-        SDL_HideWindow(window->sdl);
+void nativeShowWindow(NativeWindow* native, bool shown) {
+    if (shown) {
+        showOnScreen(native);
     } else {
-        showOnScreen(window);
+        SDL_HideWindow(native->sdl);
     }
 }
 
-// Nothing to paint ahead of the first frame: every frame draws the whole picture.
-void updateWindow(WindowHandle) {}
-
-void setFocus(WindowHandle window) {
-    if (!window || !window->sdl) {
-        return;
-    }
-    SDL_RaiseWindow(window->sdl);
-    SDL_SetWindowInputFocus(window->sdl);
+void nativeSetFocus(NativeWindow* native) {
+    SDL_RaiseWindow(native->sdl);
+    SDL_SetWindowInputFocus(native->sdl);
 }
 
-void destroyWindow(WindowHandle window) {
-    if (!window || window->destroying) {
-        return;
-    }
-    window->destroying = true;
+// Gone from the screen before its tear-down runs (unless it is gone already).
+void nativeCloseWindow(NativeWindow* native) {
     if (!x11WindowDestroyedByOthers()) {
-        SDL_HideWindow(window->sdl); // gone from the screen before its tear-down runs
+        SDL_HideWindow(native->sdl);
     }
-    if (window->procedure) {
-        window->procedure(window, messageDestroy, 0, 0);
+}
+
+void nativeDestroyWindow(NativeWindow* native) {
+    if (native->context) {
+        SDL_GL_DeleteContext(native->context);
+        native->context = nullptr;
     }
-    forgetMessagesOf(&queue, window);
-    if (window->context) {
-        SDL_GL_DeleteContext(window->context);
-        window->context = nullptr;
-    }
-    SDL_DestroyWindow(window->sdl);
+    SDL_DestroyWindow(native->sdl);
     forgetX11Window();
-    window->sdl = nullptr;
-    if (liveWindow == window) {
+    native->sdl = nullptr;
+    if (liveWindow == native) {
         liveWindow = nullptr;
     }
 }
 
-// Closing destroys; Alt+F4 closes, where no window manager does it first.
-MessageResult defaultWindowProcedure(WindowHandle window, unsigned message, MessageParam wParam,
-                                     MessageData lParam) {
-    if (message == messageClose) {
-        destroyWindow(window);
-    } else if (message == messageSysKeyDown && wParam == keyF4 && window && window->procedure) {
-        return window->procedure(window, messageClose, 0, lParam);
-    }
-    return 0;
+void nativeClientSize(NativeWindow* native, int* width, int* height) {
+    SDL_GetWindowSize(native->sdl, width, height);
 }
+
+void nativePumpEvents() {
+    if (!video.ready) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        translateEvent(event);
+    }
+    if (liveWindow && x11WindowDestroyedByOthers()) {
+        feedDestroyedByOthers(liveWindow->window);
+    }
+}
+
+// Blocks in SDL until at least one event came in, which uses no processor time.
+void nativeWaitEvents() {
+    if (!video.ready) {
+        runIdleHook();
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event)) {
+        translateEvent(event);
+    }
+    nativePumpEvents();
+}
+
+void nativeQuitPosted(int) {}
 
 int screenWidth() {
     SDL_Rect bounds{};
@@ -371,58 +316,6 @@ int screenWidth() {
 int screenHeight() {
     SDL_Rect bounds{};
     return startVideo() && SDL_GetDisplayBounds(0, &bounds) == 0 ? bounds.h : 0;
-}
-
-void clientSize(WindowHandle window, int* width, int* height) {
-    *width = 0;
-    *height = 0;
-    if (window && window->sdl) {
-        SDL_GetWindowSize(window->sdl, width, height);
-    }
-}
-
-bool peekMessage(Message* message) {
-    pumpEvents();
-    if (frontMessage(queue, message)) {
-        return true;
-    }
-    if (idleHook) {
-        idleHook();
-    }
-    return frontMessage(queue, message);
-}
-
-int getMessage(Message* message) {
-    pumpEvents();
-    while (!frontMessage(queue, message)) {
-        waitForEvent();
-    }
-    return takeFrontMessage(&queue);
-}
-
-// Key presses carry all the program needs; there are no character messages.
-void translateMessage(const Message*) {}
-
-MessageResult dispatchMessage(const Message* message) {
-    WindowHandle window = message->window;
-    if (!window || !window->sdl || !window->procedure) {
-        return 0;
-    }
-    if (message->message == messageActivateApp) {
-        announceActivation(message->wParam != 0);
-    }
-    return window->procedure(window, message->message, message->wParam, message->lParam);
-}
-
-void waitMessage() {
-    pumpEvents();
-    if (!messageWaiting(queue)) {
-        waitForEvent();
-    }
-}
-
-void postQuitMessage(int exitCode) {
-    postQuit(&queue, exitCode);
 }
 
 // Remembered before video starts (the program hides the cursor first thing).
@@ -438,10 +331,6 @@ void showErrorBox(const char* text, const char* detail) {
     if (canShowBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
     }
-}
-
-void setDisplayLostHandler(DisplayLostHandler handler) {
-    displayLostHandler = handler;
 }
 
 // At once: no exit-list handlers run, as after a fatal error nothing may

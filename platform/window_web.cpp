@@ -1,18 +1,14 @@
-// The window service in the browser. The one window is the page's canvas
-// ("#canvas"); its messages come from the canvas's key, focus and blur events
-// (<emscripten/html5.h>), and the error box is the page's error panel. The
-// message loop keeps its desktop shape: waiting for a message gives control
-// back to the page (Asyncify) until an event comes in.
+// The window service's backend in the browser. The one window is the page's
+// canvas ("#canvas"); the canvas's key, focus and blur events
+// (<emscripten/html5.h>) are fed to the window core, and the error box is the
+// page's error panel. The message loop keeps its desktop shape: waiting for a
+// message gives control back to the page (Asyncify) until an event comes in.
 
 #include "platform/window_web.h"
-#include "platform/activation.h"
 #include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/window_core.h"
 #include "platform/window_error_text.h"
-#include "platform/window_frame.h"
-#include "platform/window_hooks.h"
 #include "platform/window_keys.h"
-#include "platform/window_queue.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -22,28 +18,19 @@
 #include <cstdlib>
 #include <cstring>
 
-struct PlatformWindow {
-    WindowProcedure procedure = nullptr;
+struct NativeWindow {
+    WindowHandle window = nullptr; // the core's, for what this one feeds it
     int clientWidth = 0;
     int clientHeight = 0;
-    bool destroying = false;
-    bool destroyed = false;
 };
 
 namespace {
 
 const char* const canvasSelector = "#canvas";
 
-MessageQueue queue;
-IdleHook idleHook = nullptr;
-
 // The one live window. A destroyed window's record is kept (handles to it stay
 // safe to pass around); only its events go.
-PlatformWindow* liveWindow = nullptr;
-
-bool live(WindowHandle window) {
-    return window && !window->destroyed;
-}
+NativeWindow* liveWindow = nullptr;
 
 // Sleeps until wakeMessageWait: the page runs its events meanwhile.
 // clang-format off
@@ -87,27 +74,20 @@ EM_JS(void, setCanvasCursor, (bool shown), {
 });
 // clang-format on
 
-void post(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    pushMessage(&queue, {window, message, wParam, lParam});
-    wakeMessageWait();
-}
-
 bool isCommandKey(unsigned key) {
     return key == keyBackspace || key == keyEnter || key == keyEscape || key == keySpace;
 }
 
 // The browser's key codes are the virtual-key codes for every key the program
-// knows. Every press becomes a message, auto-repeats too; lParam carries a
-// repeat count of 1 and, for a repeat, the "was down before" bit.
+// knows. Every press is fed, auto-repeats too.
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!liveWindow) {
         return EM_FALSE;
     }
     const unsigned long code = event->keyCode;
     const unsigned key = code > 0 && code < keyUnmapped ? static_cast<unsigned>(code) : keyUnmapped;
-    const unsigned message = event->altKey ? messageSysKeyDown : messageKeyDown;
-    const MessageData lParam = 1 | (event->repeat ? (MessageData{1} << 30) : 0);
-    post(liveWindow, message, key, lParam);
+    feedKeyDown(liveWindow->window, key, event->repeat != 0, event->altKey != 0);
+    wakeMessageWait();
     // The program's keys are its own: Backspace must not leave the page, nor
     // Space scroll it.
     return isCommandKey(key) ? EM_TRUE : EM_FALSE;
@@ -115,7 +95,8 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 EM_BOOL onFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     if (liveWindow) {
-        post(liveWindow, messageActivateApp, eventType == EMSCRIPTEN_EVENT_FOCUS ? 1 : 0, 0);
+        feedFocus(liveWindow->window, eventType == EMSCRIPTEN_EVENT_FOCUS);
+        wakeMessageWait();
     }
     return EM_FALSE;
 }
@@ -129,102 +110,81 @@ void listen(bool on) {
 } // namespace
 
 const char* canvasOf(WindowHandle window) {
-    return live(window) ? canvasSelector : nullptr;
+    return windowLive(window) ? canvasSelector : nullptr;
 }
 
-void postMessage(WindowHandle window, unsigned message, MessageParam wParam, MessageData lParam) {
-    post(window, message, wParam, lParam);
-}
-
-void setIdleHook(IdleHook hook) {
-    idleHook = hook;
-}
-
-// The canvas takes the client size a desktop window of that style would
-// have, and the page's title the window's.
 // The page has no canvas to give the window.
 const char* windowFailureReason() {
     return "no display";
 }
 
-// The page is the display: it cannot go away under the program.
-void setDisplayLostHandler(DisplayLostHandler) {}
-
-WindowHandle createWindow(std::uint32_t exStyle, const char* className, const char* title,
-                          std::uint32_t style, int, int, int width, int height) {
-    const WindowClass* windowClass = findWindowClass(className);
-    if (!windowClass || liveWindow) {
+// The canvas takes the client size a desktop window of that style would
+// have, and the page's title the window's.
+NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& spec) {
+    if (liveWindow) {
         return nullptr;
     }
-    const FrameInsets insets = frameInsets(createdStyle(style), false, exStyle);
-    auto* window = new PlatformWindow;
-    window->procedure = windowClass->procedure;
-    window->clientWidth = std::max(1, width - insets.left - insets.right);
-    window->clientHeight = std::max(1, height - insets.top - insets.bottom);
-    if (emscripten_set_canvas_element_size(canvasSelector, window->clientWidth,
-                                           window->clientHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
-        delete window;
+    const WindowRect& client = spec.placement.client;
+    auto* native = new NativeWindow;
+    native->window = window;
+    native->clientWidth = client.right - client.left;
+    native->clientHeight = client.bottom - client.top;
+    if (emscripten_set_canvas_element_size(canvasSelector, native->clientWidth,
+                                           native->clientHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+        delete native;
         return nullptr;
     }
-    emscripten_set_element_css_size(canvasSelector, window->clientWidth, window->clientHeight);
-    emscripten_set_window_title(title ? title : "");
-    liveWindow = window;
+    emscripten_set_element_css_size(canvasSelector, native->clientWidth, native->clientHeight);
+    emscripten_set_window_title(spec.title);
+    liveWindow = native;
     listen(true);
     // Clicked while the page was loading: the focus came before the window,
     // which gets it as a new window given the focus would.
     if (canvasHasFocus()) {
-        post(window, messageActivateApp, 1, 0);
+        feedFocus(window, true);
     }
-    return window;
+    return native;
 }
 
 // The page lays the canvas out; placing only shows it.
-void placeWindow(WindowHandle window, int, int, int, int) {
-    showWindow(window, 1);
+void nativePlaceWindow(NativeWindow*, const WindowPlacement&) {
+    setCanvasShown(true);
 }
 
-// Show command 0 hides the window; every other one shows it.
-void showWindow(WindowHandle window, int showCommand) {
-    if (live(window)) {
-        setCanvasShown(showCommand != 0);
-    }
+void nativeShowWindow(NativeWindow*, bool shown) {
+    setCanvasShown(shown);
 }
-
-// Nothing to paint ahead of the first frame: every frame draws the whole picture.
-void updateWindow(WindowHandle) {}
 
 // A page does not take the keyboard on its own: the first click on the canvas
 // gives it focus, which activates the program and lets the page start sound.
-void setFocus(WindowHandle) {}
+void nativeSetFocus(NativeWindow*) {}
 
-void destroyWindow(WindowHandle window) {
-    if (!live(window) || window->destroying) {
-        return;
-    }
-    window->destroying = true;
-    setCanvasShown(false); // gone from the page before its tear-down runs
+// Gone from the page, and deaf, before its tear-down runs.
+void nativeCloseWindow(NativeWindow*) {
+    setCanvasShown(false);
     listen(false);
-    if (window->procedure) {
-        window->procedure(window, messageDestroy, 0, 0);
-    }
-    forgetMessagesOf(&queue, window);
-    window->destroyed = true;
-    if (liveWindow == window) {
+}
+
+// The record stays: a handle to it is still safe to pass around.
+void nativeDestroyWindow(NativeWindow* native) {
+    if (liveWindow == native) {
         liveWindow = nullptr;
     }
 }
 
-// Closing destroys; Alt+F4 closes, where the browser lets it through.
-MessageResult defaultWindowProcedure(WindowHandle window, unsigned message, MessageParam wParam,
-                                     MessageData lParam) {
-    if (message == messageClose) {
-        destroyWindow(window);
-    } else if (message == messageSysKeyDown && wParam == keyF4 && live(window) &&
-               window->procedure) {
-        return window->procedure(window, messageClose, 0, lParam);
-    }
-    return 0;
+void nativeClientSize(NativeWindow* native, int* width, int* height) {
+    *width = native->clientWidth;
+    *height = native->clientHeight;
 }
+
+// The page's events come in through the callbacks, while the program waits.
+void nativePumpEvents() {}
+
+void nativeWaitEvents() {
+    waitForPageEvent();
+}
+
+void nativeQuitPosted(int) {}
 
 int screenWidth() {
     int width = 0, height = 0;
@@ -236,52 +196,6 @@ int screenHeight() {
     int width = 0, height = 0;
     emscripten_get_screen_size(&width, &height);
     return height;
-}
-
-void clientSize(WindowHandle window, int* width, int* height) {
-    *width = live(window) ? window->clientWidth : 0;
-    *height = live(window) ? window->clientHeight : 0;
-}
-
-bool peekMessage(Message* message) {
-    if (frontMessage(queue, message)) {
-        return true;
-    }
-    if (idleHook) {
-        idleHook();
-    }
-    return frontMessage(queue, message);
-}
-
-int getMessage(Message* message) {
-    while (!frontMessage(queue, message)) {
-        waitForPageEvent();
-    }
-    return takeFrontMessage(&queue);
-}
-
-// Key presses carry all the program needs; there are no character messages.
-void translateMessage(const Message*) {}
-
-MessageResult dispatchMessage(const Message* message) {
-    WindowHandle window = message->window;
-    if (!live(window) || !window->procedure) {
-        return 0;
-    }
-    if (message->message == messageActivateApp) {
-        announceActivation(message->wParam != 0);
-    }
-    return window->procedure(window, message->message, message->wParam, message->lParam);
-}
-
-void waitMessage() {
-    if (!messageWaiting(queue)) {
-        waitForPageEvent();
-    }
-}
-
-void postQuitMessage(int exitCode) {
-    postQuit(&queue, exitCode);
 }
 
 // The page shows no pointer over the canvas while the program hides it.
