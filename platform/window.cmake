@@ -1,24 +1,9 @@
 # The window service, with a real backend for the program and a scripted one
 # for tests and tools.
-include(${CMAKE_CURRENT_LIST_DIR}/icon/icon.cmake)
-
-# Whether the application is active: announced by the window backends, heard
-# by the sound backend.
-add_library(platform_activation STATIC ${CMAKE_CURRENT_LIST_DIR}/activation.cpp)
-
-# What every window backend shares: the core (queue, dispatch, close and
-# destroy, keys, activation), the frame model and the class registry.
-add_library(platform_window_common STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/window_core.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
-target_link_libraries(platform_window_common PUBLIC platform_window_icon platform_activation)
+include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
 
 # SDL loads Xlib itself; window_x11.cpp reaches the same Xlib for what SDL
 # leaves out (a lost connection, a window destroyed by another client).
-find_package(X11 REQUIRED)
 add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/video_driver_sdl.cpp

@@ -3,7 +3,6 @@
 // read back. Comparisons allow a few levels for filtering and rounding.
 #include "render_doubles.h"
 
-#include "app/shell.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
 
