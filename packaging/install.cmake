@@ -33,6 +33,14 @@ foreach(file verlet-demo.6 changelog.Debian)
 endforeach()
 add_custom_target(verlet-demo-docs ALL
     DEPENDS ${generatedDir}/verlet-demo.6.gz ${generatedDir}/changelog.Debian.gz)
+# Built with the program, so that `cmake --install` works after building
+# verlet-demo alone.
+add_dependencies(verlet-demo verlet-demo-docs)
 install(FILES ${generatedDir}/verlet-demo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# What software centres list (AppStream), named by the component's id.
+configure_file(${packagingDir}/verlet-demo.metainfo.xml
+               ${generatedDir}/org.example.verlet_demo.metainfo.xml @ONLY)
+install(FILES ${generatedDir}/org.example.verlet_demo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packagingDir}/copyright ${generatedDir}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

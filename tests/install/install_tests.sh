@@ -9,6 +9,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 firstFrame=$(realpath "$2")
+shellTests=$(realpath "$(dirname "$0")/../shell")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -50,6 +51,52 @@ workingDirectoryWins() {
     }
 }
 
+# Every library the program loads, linked or opened at run time (libepoxy
+# opens OpenGL and EGL, SDL the X11 and Wayland libraries, OpenAL Soft
+# PulseAudio's), as the dynamic loader reports them: on X11 until the first
+# frame, and on a Wayland compositor for a few seconds. Each must come with
+# a package that the .deb's Depends or Recommends pull in. ALSA's plug-ins
+# are left out: the machine's own ALSA configuration loads those.
+loadedLibraries() { # PROGRAM OUTPUT_FOLDER
+    local folder
+    folder=$(mktemp -d "$work/libraries-XXXX")
+    (cd "$folder" && LD_DEBUG=files LD_DEBUG_OUTPUT=$2/x11 "$firstFrame" "$1") >/dev/null 2>&1 || true
+    (cd "$folder" && "$shellTests/under_weston.sh" \
+        env LD_DEBUG=files LD_DEBUG_OUTPUT=$2/wayland timeout 5 "$1") >/dev/null 2>&1 || true
+    cat "$2"/* | sed -n 's/.*calling init: //p' | grep -v '/alsa-lib/' | sort -u
+}
+
+packageOf() { # LIBRARY: the installed package that holds it
+    local path
+    path=$(realpath "$1")
+    for candidate in "$path" "${path#/usr}"; do
+        dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+    done
+    echo "(no package)"
+}
+
+runtimeLibrariesDepended() { # DEB PROGRAM
+    local ld=$work/ld roots closure library package faults=0 count=0
+    mkdir -p "$ld"
+    roots=$(dpkg-deb -f "$1" Depends Recommends | sed 's/^[A-Za-z]*: //' | tr ',|' '\n\n' |
+        sed 's/(.*)//; s/ //g' | grep -v '^$')
+    # shellcheck disable=SC2086
+    closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances $roots | grep -v '^ ' | sort -u)
+    while read -r library; do
+        count=$((count + 1))
+        package=$(packageOf "$library")
+        package=${package%%:*}
+        if ! grep -qx "$package" <<<"$closure" && ! grep -qx "$package:amd64" <<<"$closure"; then
+            echo "$library (from $package) comes with no package the .deb pulls in" >&2
+            faults=$((faults + 1))
+        fi
+    done < <(loadedLibraries "$2" "$ld")
+    [[ $count -gt 20 ]] || { echo "only $count libraries seen loaded" >&2; return 1; }
+    grep -q 'libGL\.so\|libEGL\.so' <(cat "$ld"/*) || { echo "no OpenGL library seen" >&2; return 1; }
+    [[ $faults -eq 0 ]]
+}
+
 # cmake --install to a prefix chosen only now.
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -61,6 +108,10 @@ check "the entry's icon is there" test -f "$(entryValue "$entry" Icon)"
 check "the prefix's program reaches its first frame" \
     firstFrameFromElsewhere "$(entryValue "$entry" Exec)"
 check "the working directory's settings win" workingDirectoryWins "$prefix/bin/verlet-demo"
+
+check "the entry passes desktop-file-validate" desktop-file-validate "$entry"
+check "the AppStream file passes appstreamcli" \
+    appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.verlet_demo.metainfo.xml"
 
 # With DESTDIR the entry names the final place.
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
@@ -83,6 +134,7 @@ expected=(
     usr/share/icons/hicolor/32x32/apps/verlet-demo.png
     usr/share/icons/hicolor/48x48/apps/verlet-demo.png
     usr/share/man/man6/verlet-demo.6.gz
+    usr/share/metainfo/org.example.verlet_demo.metainfo.xml
     usr/share/verlet-demo/background.png
     usr/share/verlet-demo/ball.png
     usr/share/verlet-demo/bounce.wav
@@ -103,6 +155,8 @@ dpkg-deb -x "$deb" "$root"
 check "the packaged binary is stripped" \
     bash -c "! readelf -S '$root/usr/bin/verlet-demo' | grep -q '\.debug_\|\.symtab'"
 check "the unpacked program reaches its first frame" firstFrameFromElsewhere "$root/usr/bin/verlet-demo"
+check "the package names every library the program loads" \
+    runtimeLibrariesDepended "$deb" "$root/usr/bin/verlet-demo"
 
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The README's Install commands, exactly as written there, in a copy of the
+# source tree and with a home folder of their own (`~/.local` is the prefix
+# they name): they must build and install the program with its manual page,
+# and the installed program must answer --version.
+#   readme_install.sh SOURCE_DIR
+set -euo pipefail
+source=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The first code block after the "## Install" heading.
+awk '/^## Install$/ { inside = 1; next }
+     inside && /^```/ { if (block) exit; block = 1; next }
+     block' "$source/README.md" >"$work/commands"
+grep -q '^cmake --install' "$work/commands" || {
+    echo "no Install commands found in README.md" >&2
+    exit 1
+}
+
+mkdir "$work/source" "$work/home"
+tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=./out \
+    --exclude=node_modules -cf - . | tar -C "$work/source" -xf -
+echo "README's Install commands:" && cat "$work/commands"
+(cd "$work/source" && HOME=$work/home CMAKE_BUILD_PARALLEL_LEVEL=4 bash -euo pipefail "$work/commands")
+
+failures=0
+for file in bin/verlet-demo share/man/man6/verlet-demo.6.gz share/verlet-demo/gamesettings.xml \
+    share/applications/verlet-demo.desktop; do
+    [[ -f "$work/home/.local/$file" ]] || {
+        echo "FAILED: ~/.local/$file was not installed" >&2
+        failures=$((failures + 1))
+    }
+done
+version=$("$work/home/.local/bin/verlet-demo" --version) || failures=$((failures + 1))
+[[ "$version" == "verlet-demo "* ]] || {
+    echo "FAILED: --version printed '$version'" >&2
+    failures=$((failures + 1))
+}
+[[ $failures -eq 0 ]]
