@@ -13,10 +13,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 struct NativeWindow {
     WindowHandle window = nullptr; // the core's, for what this one feeds it
