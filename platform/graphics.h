@@ -14,7 +14,18 @@
 // - present waits for the display's next refresh: it is the frame's only
 //   pacing.
 // - A device that reports itself lost draws nothing until resetDevice
-//   succeeds; every other failure is reported by the call's result.
+//   succeeds; every other failure is reported by the call's result. A
+//   successful reset may leave the stage, sampler and render states, the
+//   transforms, the material, the stream source and the texture at their
+//   defaults: the caller sets them again.
+// - The first draw of a frame decides the frame's path: where that draw, with
+//   the state and texture it is made with, writes opaque pixels over the
+//   whole back buffer, nothing of earlier frames can show there, and the
+//   backend may draw the frame straight into the window and carry over only
+//   the rest (the bands along the edges where its output is translucent).
+//   So a frame that means to keep earlier frames under it begins with a draw
+//   that does not cover them opaquely, and no later draw of the frame changes
+//   that decision.
 #pragma once
 
 #include "platform/matrix.h"

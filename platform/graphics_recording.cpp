@@ -1,19 +1,24 @@
 // The recording graphics backend: no drawing, only a log of the calls in the
-// order they were made, for tests of the render code.
+// order they were made and of the state each draw was made in, for tests of
+// the render code.
 #include "platform/graphics_recording.h"
 
 #include "platform/graphics_hooks.h"
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 struct GraphicsSystem {};
-struct GraphicsDevice {};
+struct GraphicsDevice {
+    RecordedDrawState state;
+};
 struct GraphicsSurface {};
 struct VertexBuffer {
     std::vector<unsigned char> bytes;
@@ -26,6 +31,7 @@ namespace {
 
 struct Recording {
     std::vector<RecordedCall> calls;
+    std::vector<RecordedDraw> draws;
     std::map<std::string, int> failures;
     std::map<std::string, PictureInfo> pictures;
     std::string textureProblem; // of the last failed createTextureFromFile
@@ -46,6 +52,13 @@ struct Recording {
 Recording& recording() {
     static Recording instance;
     return instance;
+}
+
+// The state a call sets; a call without a device (a test's probe) sets a
+// state no draw reads.
+RecordedDrawState& stateOf(GraphicsDevice* device) {
+    static RecordedDrawState nowhere;
+    return device ? device->state : nowhere;
 }
 
 RecordedCall& record(const std::string& text, const void* object = nullptr) {
@@ -133,6 +146,24 @@ const std::vector<RecordedCall>& recordedGraphicsCalls() {
 
 void clearRecordedGraphicsCalls() {
     recording().calls.clear();
+    recording().draws.clear();
+}
+
+const std::vector<RecordedDraw>& recordedDraws() {
+    return recording().draws;
+}
+
+unsigned stageOf(const RecordedDrawState& state, StageState which) {
+    return state.stage[unsigned(which)];
+}
+unsigned samplerOf(const RecordedDrawState& state, SamplerState which) {
+    return state.sampler[unsigned(which)];
+}
+unsigned renderOf(const RecordedDrawState& state, RenderState which) {
+    return state.render[unsigned(which)];
+}
+const Matrix& transformOf(const RecordedDrawState& state, TransformKind which) {
+    return state.transform[unsigned(which)];
 }
 
 std::vector<std::string> recordedGraphicsTexts(const std::string& from) {
@@ -200,6 +231,10 @@ bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentPara
         return false;
     }
     *device = keep(recording().devices);
+    RecordedDrawState& state = (*device)->state;
+    std::fill(std::begin(state.stage), std::end(state.stage), unsetState);
+    std::fill(std::begin(state.sampler), std::end(state.sampler), unsetState);
+    std::fill(std::begin(state.render), std::end(state.render), unsetState);
     recording().current = *device;
     return true;
 }
@@ -231,26 +266,38 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
         return false;
     }
     recording().lost = false;
+    // A reset leaves the device at its defaults (graphics.h): what a draw
+    // after it sees is only what was set again.
+    RecordedDrawState& state = device->state;
+    state = RecordedDrawState{};
+    std::fill(std::begin(state.stage), std::end(state.stage), unsetState);
+    std::fill(std::begin(state.sampler), std::end(state.sampler), unsetState);
+    std::fill(std::begin(state.render), std::end(state.render), unsetState);
     return true;
 }
 
-void setStageState(GraphicsDevice*, StageState state, unsigned value) {
+void setStageState(GraphicsDevice* device, StageState state, unsigned value) {
+    stateOf(device).stage[unsigned(state)] = value;
     record(withValue("setStageState", nameOf(state), value));
 }
 
-void setSamplerState(GraphicsDevice*, SamplerState state, unsigned value) {
+void setSamplerState(GraphicsDevice* device, SamplerState state, unsigned value) {
+    stateOf(device).sampler[unsigned(state)] = value;
     record(withValue("setSamplerState", nameOf(state), value));
 }
 
-void setRenderState(GraphicsDevice*, RenderState state, unsigned value) {
+void setRenderState(GraphicsDevice* device, RenderState state, unsigned value) {
+    stateOf(device).render[unsigned(state)] = value;
     record(withValue("setRenderState", nameOf(state), value));
 }
 
-void setTransform(GraphicsDevice*, TransformKind kind, const Matrix& matrix) {
+void setTransform(GraphicsDevice* device, TransformKind kind, const Matrix& matrix) {
+    stateOf(device).transform[unsigned(kind)] = matrix;
     record(std::string("setTransform ") + nameOf(kind)).matrix = matrix;
 }
 
-void setMaterial(GraphicsDevice*, const Material& material) {
+void setMaterial(GraphicsDevice* device, const Material& material) {
+    stateOf(device).material = material;
     record("setMaterial").material = material;
 }
 
@@ -303,15 +350,19 @@ const char* textureFileProblem() {
     return recording().textureProblem.c_str();
 }
 
-void setStreamSource(GraphicsDevice*, VertexBuffer* buffer, unsigned stride) {
+void setStreamSource(GraphicsDevice* device, VertexBuffer* buffer, unsigned stride) {
+    stateOf(device).stream = buffer;
+    stateOf(device).stride = stride;
     record("setStreamSource stride=" + std::to_string(stride), buffer);
 }
 
-void setTexture(GraphicsDevice*, Texture* texture) {
+void setTexture(GraphicsDevice* device, Texture* texture) {
+    stateOf(device).texture = texture;
     record("setTexture", texture);
 }
 
-void drawTriangleStrip(GraphicsDevice*, unsigned startVertex, unsigned triangleCount) {
+void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned triangleCount) {
+    recording().draws.push_back({stateOf(device), startVertex, triangleCount});
     record("drawTriangleStrip " + std::to_string(startVertex) + " " +
            std::to_string(triangleCount));
 }

@@ -15,10 +15,35 @@ struct RecordedCall {
     Material material;  // setMaterial
 };
 
+// The device's state when a draw was made: everything that decides what the
+// draw puts on screen, whatever order it was set in. A state never set reads
+// unsetState.
+constexpr unsigned unsetState = 0xFFFFFFFFu;
+struct RecordedDrawState {
+    unsigned stage[6];   // by StageState
+    unsigned sampler[5]; // by SamplerState
+    unsigned render[6];  // by RenderState
+    Matrix transform[3]; // by TransformKind
+    Material material;
+    const VertexBuffer* stream;
+    unsigned stride;
+    const Texture* texture;
+};
+struct RecordedDraw {
+    RecordedDrawState state;
+    unsigned startVertex, triangleCount;
+};
+unsigned stageOf(const RecordedDrawState& state, StageState which);
+unsigned samplerOf(const RecordedDrawState& state, SamplerState which);
+unsigned renderOf(const RecordedDrawState& state, RenderState which);
+const Matrix& transformOf(const RecordedDrawState& state, TransformKind which);
+// The draws since the calls were last forgotten, in order.
+const std::vector<RecordedDraw>& recordedDraws();
+
 // Forgets the calls, the scripted failures and pictures, and every object.
 void resetGraphicsRecording();
 const std::vector<RecordedCall>& recordedGraphicsCalls();
-void clearRecordedGraphicsCalls();
+void clearRecordedGraphicsCalls(); // and the draws
 // Only the texts, from the first call whose text starts with from (all when empty).
 std::vector<std::string> recordedGraphicsTexts(const std::string& from = "");
 

@@ -1,5 +1,5 @@
 // The render code against the recording graphics backend: what it asks of the
-// graphics service, in which order and with which values.
+// graphics service, with which values, and the state each draw is made in.
 #include "render_doubles.h"
 
 #include "platform/graphics_recording.h"
@@ -13,42 +13,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-
-const Texts fixedStateCalls = {
-    "setStageState colorOperation 4",
-    "setStageState colorArgument1 2",
-    "setStageState colorArgument2 0",
-    "setStageState alphaOperation 2",
-    "setStageState alphaArgument1 2",
-    "setSamplerState minFilter 2",
-    "setSamplerState magFilter 2",
-    "setSamplerState mipFilter 2",
-    "setSamplerState addressU 3",
-    "setSamplerState addressV 3",
-    "setTransform world",
-    "setTransform view",
-    "setTransform projection",
-    "setRenderState ambient " + std::to_string(0xFFFFFFFFu),
-    "setMaterial",
-};
-
-const Texts spriteDrawCalls = {
-    "setRenderState alphaBlendEnable 1",
-    "setRenderState sourceBlend 5",
-    "setRenderState destinationBlend 6",
-    "setTransform world",
-    "setStreamSource stride=20",
-    "setTexture",
-    "drawTriangleStrip 0 2",
-};
-
-Texts concat(std::initializer_list<Texts> parts) {
-    Texts all;
-    for (const Texts& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 Texts slice(const Texts& texts, std::size_t from, std::size_t count) {
     if (from >= texts.size()) {
@@ -89,6 +53,42 @@ void expectNear(const Vector3& actual, float x, float y, float z = 0.0f) {
     EXPECT_NEAR(actual.x, x, 1e-3f);
     EXPECT_NEAR(actual.y, y, 1e-3f);
     EXPECT_NEAR(actual.z, z, 1e-3f);
+}
+
+// The state the device is given once and every draw is made in: the texel
+// times the lit colour, the texel's alpha, linear filtering clamped at the
+// edges, and a white ambient light on a white material.
+void expectFixedState(const RecordedDrawState& state) {
+    EXPECT_EQ(stageOf(state, StageState::colorOperation), operationModulate);
+    EXPECT_EQ(stageOf(state, StageState::colorArgument1), argumentTexture);
+    EXPECT_EQ(stageOf(state, StageState::colorArgument2), argumentDiffuse);
+    EXPECT_EQ(stageOf(state, StageState::alphaOperation), operationSelectArgument1);
+    EXPECT_EQ(stageOf(state, StageState::alphaArgument1), argumentTexture);
+    for (SamplerState filter :
+         {SamplerState::minFilter, SamplerState::magFilter, SamplerState::mipFilter}) {
+        EXPECT_EQ(samplerOf(state, filter), filterLinear) << int(filter);
+    }
+    EXPECT_EQ(samplerOf(state, SamplerState::addressU), addressClamp);
+    EXPECT_EQ(samplerOf(state, SamplerState::addressV), addressClamp);
+    EXPECT_EQ(renderOf(state, RenderState::ambient), 0xFFFFFFFFu);
+    EXPECT_EQ(state.material.ambient.r, 1.0f);
+    EXPECT_EQ(state.material.ambient.g, 1.0f);
+    EXPECT_EQ(state.material.ambient.b, 1.0f);
+    // The camera and the projection the device was given (tested below).
+    expectNear(transformPoint({512, 384, 0}, transformOf(state, TransformKind::view)), 0, 0, 350);
+}
+
+// A sprite's quad: its texture and vertices, blended with its alpha over what
+// lies below.
+void expectSpriteDraw(const RecordedDraw& draw, const Sprite* sprite) {
+    EXPECT_EQ(draw.state.texture, sprite->texture);
+    EXPECT_EQ(draw.state.stream, sprite->vertexBuffer);
+    EXPECT_EQ(draw.state.stride, 20u);
+    EXPECT_EQ(draw.startVertex, 0u);
+    EXPECT_EQ(draw.triangleCount, 2u);
+    EXPECT_EQ(renderOf(draw.state, RenderState::alphaBlendEnable), 1u);
+    EXPECT_EQ(renderOf(draw.state, RenderState::sourceBlend), blendSourceAlpha);
+    EXPECT_EQ(renderOf(draw.state, RenderState::destinationBlend), blendInverseSourceAlpha);
 }
 
 class RendererTest : public ::testing::Test {
@@ -142,22 +142,31 @@ void expectQuad(const std::vector<TexturedVertex>& quad, const TexturedVertex (&
     }
 }
 
-TEST_F(RendererTest, DeviceCreationAppliesTheFixedStateInOrderThenTakesTheBackBuffer) {
+TEST_F(RendererTest, DeviceCreationGivesEveryDrawTheFixedStateAndTakesTheBackBuffer) {
     createGraphicsDevice();
 
-    Texts expected = concat(
-        {{"createGraphicsSystem", "createDevice width=0 height=0 count=1 windowed=1 depth=0 "
-                                  "lockable=1 retrace"},
-         fixedStateCalls,
-         {"getBackBuffer", "createVertexBuffer 80", "lockVertexBuffer", "unlockVertexBuffer"}});
-    EXPECT_EQ(recordedGraphicsTexts(), expected);
+    Texts texts = recordedGraphicsTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(slice(texts, 0, 2),
+              (Texts{"createGraphicsSystem", "createDevice width=0 height=0 count=1 windowed=1 "
+                                             "depth=0 lockable=1 retrace"}));
+    EXPECT_EQ(countCalls("getBackBuffer"), 1);
+    EXPECT_EQ(countCalls("createVertexBuffer 80"), 1); // the background's quad
     EXPECT_EQ(spriteTable.device, renderer.device);
     EXPECT_NE(renderer.backBuffer, nullptr);
 
-    const Material& material = callsNamed("setMaterial").front()->material;
-    EXPECT_EQ(material.ambient.r, 1.0f);
-    EXPECT_EQ(material.ambient.g, 1.0f);
-    EXPECT_EQ(material.ambient.b, 1.0f);
+    // What the device was given shows in what is drawn: the background and a
+    // sprite, a frame later.
+    startUp();
+    addBody(0, 1, 100, 100);
+    clearRecordedGraphicsCalls();
+    renderFrame();
+    ASSERT_EQ(recordedDraws().size(), 2u);
+    for (const RecordedDraw& draw : recordedDraws()) {
+        SCOPED_TRACE(draw.state.texture == renderer.backgroundTexture ? "background" : "sprite");
+        expectFixedState(draw.state);
+    }
+    const Material& material = recordedDraws()[0].state.material;
     EXPECT_EQ(material.ambient.a, 0.0f);
     EXPECT_EQ(material.diffuse.a, 0.0f);
     EXPECT_EQ(material.emissive.r, 0.0f);
@@ -369,13 +378,12 @@ TEST_F(RendererTest, SpriteWorldIsScalingThenRotationThenTranslation) {
         clearRecordedGraphicsCalls();
         drawSprite(renderer.device, spriteTable.slots[1], c.x, c.y, 0.0f, c.angle, c.scaleX,
                    c.scaleY);
-        EXPECT_EQ(recordedGraphicsTexts(), spriteDrawCalls);
-        const Matrix& world = callsNamed("setTransform world").front()->matrix;
+        ASSERT_EQ(recordedDraws().size(), 1u);
+        const RecordedDraw& draw = recordedDraws()[0];
+        expectSpriteDraw(draw, spriteTable.slots[1]);
+        const Matrix& world = transformOf(draw.state, TransformKind::world);
         expectNear(transformPoint({32, 32, 0}, world), c.topRight.x, c.topRight.y);
         expectNear(transformPoint({0, 0, 0}, world), c.x, c.y);
-        EXPECT_EQ(callsNamed("setTexture").front()->object, spriteTable.slots[1]->texture);
-        EXPECT_EQ(callsNamed("setStreamSource stride=20").front()->object,
-                  spriteTable.slots[1]->vertexBuffer);
     }
 }
 
@@ -409,16 +417,28 @@ TEST_F(RendererTest, FrameDrawsBackgroundThenBodiesAndPresents) {
     addBody(0, 1, 100, 100);
     clearRecordedGraphicsCalls();
     renderFrame();
-    Texts expected =
-        concat({{"testCooperativeLevel", "beginScene", "setStreamSource stride=20", "setTexture",
-                 "setTransform world", "setTransform view", "drawTriangleStrip 0 2"},
-                spriteDrawCalls,
-                {"endScene", "present"}});
-    EXPECT_EQ(recordedGraphicsTexts(), expected);
-    EXPECT_EQ(callsNamed("setTexture")[0]->object, renderer.backgroundTexture);
-    EXPECT_EQ(callsNamed("setStreamSource stride=20")[0]->object, renderer.backgroundVertexBuffer);
-    const Matrix& view = callsNamed("setTransform view")[0]->matrix;
-    expectNear(transformPoint({512, 384, 0}, view), 0, 0, 350);
+    Texts texts = recordedGraphicsTexts();
+    EXPECT_EQ(slice(texts, 0, 2), (Texts{"testCooperativeLevel", "beginScene"}));
+    EXPECT_EQ(slice(texts, texts.size() - 2, 2), (Texts{"endScene", "present"}));
+
+    const std::vector<RecordedDraw>& draws = recordedDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    // The background first, its quad where the world puts the window.
+    const RecordedDrawState& background = draws[0].state;
+    EXPECT_EQ(background.texture, renderer.backgroundTexture);
+    EXPECT_EQ(background.stream, renderer.backgroundVertexBuffer);
+    EXPECT_EQ(background.stride, 20u);
+    expectNear(transformPoint({7, 9, 0}, transformOf(background, TransformKind::world)), 7, 9);
+    // Then the body's sprite, blended with its alpha.
+    expectSpriteDraw(draws[1], spriteTable.slots[1]);
+    expectNear(transformPoint({0, 0, 0}, transformOf(draws[1].state, TransformKind::world)), 100,
+               100);
+    for (const RecordedDraw& draw : draws) {
+        EXPECT_EQ(draw.startVertex, 0u);
+        EXPECT_EQ(draw.triangleCount, 2u);
+        expectNear(transformPoint({512, 384, 0}, transformOf(draw.state, TransformKind::view)), 0,
+                   0, 350);
+    }
 }
 
 TEST_F(RendererTest, FailedBeginSceneSkipsTheFrameAndTheNextStartsOver) {
@@ -452,12 +472,12 @@ TEST_F(RendererTest, LostDeviceIsResetOncePerFrameUntilTheResetSucceeds) {
             EXPECT_EQ(slice(texts, 0, 3), (Texts{"testCooperativeLevel", "releaseSurface", reset}));
         }
         if (frame == failedResets) {
-            // The successful reset takes the back buffer, puts the fixed state
-            // back and asks again.
-            Texts expected = concat({{"testCooperativeLevel", reset, "getBackBuffer"},
-                                     fixedStateCalls,
-                                     {"testCooperativeLevel", "beginScene"}});
-            EXPECT_EQ(slice(texts, 0, expected.size()), expected);
+            // The successful reset takes the back buffer and asks again; the
+            // draws after it are made in the fixed state once more.
+            EXPECT_EQ(slice(texts, 0, 3), (Texts{"testCooperativeLevel", reset, "getBackBuffer"}));
+            EXPECT_EQ(countCalls("beginScene"), 1);
+            ASSERT_EQ(recordedDraws().size(), 1u); // the background; no bodies
+            expectFixedState(recordedDraws()[0].state);
         }
     }
     EXPECT_NE(renderer.backBuffer, nullptr);
