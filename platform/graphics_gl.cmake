@@ -6,5 +6,6 @@ add_library(platform_graphics_gl_common OBJECT
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_cover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_stretch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_texture.cpp)
 target_link_libraries(platform_graphics_gl_common PUBLIC platform_matrix platform_picture)

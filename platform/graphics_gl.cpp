@@ -24,6 +24,7 @@ void backBufferDimensions(WindowHandle window, const PresentParameters& paramete
 void destroyDevice(GraphicsDevice* device) {
     if (device->context) {
         makeContextCurrent(device);
+        deleteStretchedDraw(device);
         deleteShaderCache(&device->shaders);
         glDeleteSamplers(1, &device->sampler);
         glDeleteVertexArrays(1, &device->vertexArray);
@@ -44,10 +45,16 @@ void scissorTo(const PixelRect& rect) {
     glScissor(rect.x, rect.y, rect.width, rect.height);
 }
 
+} // namespace
+
 // Where the output is opaque blending mixes in nothing of what lay below, so
 // drawing there without it gives the same pixels without reading them; only
 // the translucent bands are blended.
-void drawOpaqueInsideUnblended(const FrameCover& cover, GLint first, GLsizei count) {
+void drawCovering(GraphicsDevice* device, const FrameCover& cover, GLint first, GLsizei count) {
+    if (!cover.unblendedInside || !device->sent.blend) {
+        glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+        return;
+    }
     glDisable(GL_BLEND);
     if (cover.bandCount == 0) {
         glDrawArrays(GL_TRIANGLE_STRIP, first, count);
@@ -64,8 +71,6 @@ void drawOpaqueInsideUnblended(const FrameCover& cover, GLint first, GLsizei cou
     }
     glDisable(GL_SCISSOR_TEST);
 }
-
-} // namespace
 
 bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters& parameters,
                   GraphicsDevice** result) {
@@ -126,6 +131,9 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
         !createBackBuffer(device, width, height)) {
         return false;
     }
+    // The stretched copy is made again from what the textures hold now.
+    deleteStretchedDraw(device);
+    device->framePresented = false;
     setDefaultState(&device->state);
     forgetSentState(device);
     device->stream = nullptr;
@@ -214,6 +222,7 @@ void releaseTexture(Texture* texture) {
     if (ownsContext(texture->device)) {
         GraphicsDevice* device = texture->device;
         glDeleteTextures(1, &texture->name);
+        forgetStretchedSource(device, texture);
         if (device->texture == texture) {
             device->texture = nullptr;
         }
@@ -254,11 +263,14 @@ void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned tr
     if (firstOfFrame && programForDraw(device)) {
         chooseFramePath(device, covers ? &cover : nullptr);
     }
+    if (covers && drawStretched(device, startVertex, cover)) {
+        return;
+    }
     if (!applyStateForDraw(device)) {
         return;
     }
-    if (covers && cover.unblendedInside && device->sent.blend) {
-        drawOpaqueInsideUnblended(cover, GLint(startVertex), GLsizei(vertexCount));
+    if (covers) {
+        drawCovering(device, cover, GLint(startVertex), GLsizei(vertexCount));
     } else {
         glDrawArrays(GL_TRIANGLE_STRIP, GLint(startVertex), GLsizei(vertexCount));
     }
@@ -280,7 +292,9 @@ bool present(GraphicsDevice* device) {
     if (!ownsContext(device)) {
         return false;
     }
-    return presentBackBuffer(device);
+    bool presented = presentBackBuffer(device);
+    device->framePresented = true;
+    return presented;
 }
 
 void setCoverAnalysis(bool on) {

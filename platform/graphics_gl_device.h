@@ -35,6 +35,8 @@ constexpr unsigned shaderCombinationCount = 3 * 2 * 2 * 3 * 2 * 2 * 2 * 2;
 struct ShaderCache {
     GLuint vertexShader;
     ShaderProgram programs[shaderCombinationCount];
+    // Copies the stretched picture (StretchedDraw) pixel for pixel.
+    ShaderProgram stretchedCopy;
 };
 
 // Everything the state setters change; a reset puts the defaults back.
@@ -85,6 +87,24 @@ struct FrameCover {
     bool unblendedInside; // blending can be off inside without changing a pixel
 };
 
+// A frame's first draw over the whole back buffer, drawn once into a texture
+// of the back buffer's size with blending off: what the draw's program gives
+// each pixel, colour and alpha. Later frames that start with the same draw
+// copy it from there pixel for pixel, which gives the same pixels without
+// filtering a stretched picture again. What it was made from is kept, so
+// that any change is seen and it is drawn again.
+struct StretchedDraw {
+    GLuint framebuffer;
+    Texture* picture; // its texture; null until made
+    const Texture* source;
+    GLuint sourceName;
+    GLuint stream;
+    unsigned startVertex;
+    TexturedVertex corners[4];
+    FixedState state; // with the blend states left out
+    bool copying;     // the draw being made copies it
+};
+
 struct GraphicsDevice {
     WindowHandle handle;
     GlWindow window;
@@ -106,6 +126,11 @@ struct GraphicsDevice {
     int carriedCount;
     bool bufferHoldsLastFrame; // whole
     long lastCarriedPixels;    // how many the frame presented last started from
+    // Where the window keeps its back buffer between presents: frames are
+    // drawn straight into it and nothing is carried over (framebuffer is 0).
+    bool windowKeepsFrames;
+    StretchedDraw stretched;
+    bool framePresented; // since the device was made or last reset
     ShaderCache shaders;
     GLuint vertexArray;
     GLuint sampler;
@@ -173,6 +198,18 @@ void drawTransform(const FixedState& state, Matrix* transform);
 // where its output is opaque; cover then tells where that is.
 bool coverOfDraw(const GraphicsDevice* device, unsigned startVertex, unsigned triangleCount,
                  FrameCover* cover);
+
+// The frame's first draw, when it covers the back buffer (cover), from its
+// stretched copy, made or made again first when the draw differs from the
+// one it was made from; false when that cannot be done, and the draw is to
+// be made as it is.
+bool drawStretched(GraphicsDevice* device, unsigned startVertex, const FrameCover& cover);
+// A draw over the whole back buffer as the cover analysis allows: unblended
+// where its output is opaque, blended in the bands.
+void drawCovering(GraphicsDevice* device, const FrameCover& cover, GLint first, GLsizei count);
+void deleteStretchedDraw(GraphicsDevice* device);
+// Forgets the stretched copy if it was made from texture.
+void forgetStretchedSource(GraphicsDevice* device, const Texture* texture);
 
 bool createShaderCache(ShaderCache* cache);
 void deleteShaderCache(ShaderCache* cache);

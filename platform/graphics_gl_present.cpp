@@ -1,13 +1,15 @@
 // The back buffer and its presentation: the window's own colour buffer where
-// it keeps its contents; else the window's colour buffer with a persistent
-// offscreen framebuffer that carries, from each frame to the next, the pixels
-// that can show through the next frame's first draw (where the window does
-// not match that buffer, the buffer itself, copied to the window); and the
-// pacing that keeps frames to the display's refresh rate.
+// it keeps its contents (an offscreen driver's pbuffer, or a window whose
+// presents are copies that leave the back buffer alone); else the window's colour buffer with a
+// persistent offscreen framebuffer that carries, from each frame to the next, the pixels that can
+// show through the next frame's first draw (where the window does not match that buffer, the buffer
+// itself, copied to the window); and the pacing that keeps frames to the display's refresh rate.
 #include "platform/graphics_gl_device.h"
 #include "platform/graphics_hooks.h"
 
+#include <SDL_syswm.h>
 #include <epoxy/egl.h>
+#include <epoxy/glx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@ constexpr int unknownRefreshRate = 60;
 
 PresentHook presentHook = nullptr;
 bool pacingOn = true;
+bool keptWindowBuffer = true;
 
 bool virtualDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -47,6 +50,35 @@ bool windowCanBeBackBuffer(int width, int height) {
            largest != unanswered && eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) &&
            eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight) && surfaceWidth == width &&
            surfaceHeight == height;
+}
+
+bool onGlxWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           glXGetCurrentContext() != nullptr;
+}
+
+// Where the driver gives no retrace wait, a present is no more than a copy of
+// the back buffer into the window, and GLX's copy-sub-buffer extension asks
+// for exactly that copy, which leaves the back buffer as it was: the window's
+// own buffer then keeps every frame under the next one, and nothing need be
+// carried between buffers. Where the driver does wait for the retrace, a
+// present stays a swap, which keeps the pacing.
+bool windowKeepsBackBuffer(GraphicsDevice* device, int width, int height) {
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(device->window, &drawableWidth, &drawableHeight);
+    if (!keptWindowBuffer || virtualDisplay() || drawableWidth != width ||
+        drawableHeight != height || !onGlxWindow(device->window)) {
+        return false;
+    }
+    Display* display = glXGetCurrentDisplay();
+    if (!display ||
+        !epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer")) {
+        return false;
+    }
+    // The pacing is chosen afterwards (choosePacing), which sets the interval again.
+    return SDL_GL_SetSwapInterval(1) != 0;
 }
 
 bool createOffscreenFramebuffer(GraphicsDevice* device, int width, int height) {
@@ -179,7 +211,11 @@ bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height) {
     deleteBackBuffer(device);
+    device->windowKeepsFrames = false;
     if (windowCanBeBackBuffer(width, height)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (windowKeepsBackBuffer(device, width, height)) {
+        device->windowKeepsFrames = true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (!createOffscreenFramebuffer(device, width, height)) {
         deleteBackBuffer(device);
@@ -238,6 +274,11 @@ bool presentBackBuffer(GraphicsDevice* device) {
         SDL_GL_SwapWindow(device->window);
         bindTarget(device, device->framebuffer);
         device->lastCarriedPixels = pixels;
+    } else if (device->windowKeepsFrames) {
+        // The copy flushes the frame's drawing on its way.
+        glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, device->width,
+                             device->height);
+        device->lastCarriedPixels = pixels;
     } else {
         // A pbuffer's swap does nothing, not even send the frame's drawing on
         // its way; the flush does.
@@ -257,6 +298,10 @@ bool presentBackBuffer(GraphicsDevice* device) {
 
 void setPresentHook(PresentHook hook) {
     presentHook = hook;
+}
+
+void setKeptWindowBuffer(bool on) {
+    keptWindowBuffer = on;
 }
 
 void setPresentPacing(bool on) {

@@ -85,6 +85,9 @@ void setPresentHook(PresentHook hook) {
     presentHook = hook;
 }
 
+// The canvas always keeps its drawing buffer.
+void setKeptWindowBuffer(bool) {}
+
 void setPresentPacing(bool on) {
     pacingOn = on;
 }

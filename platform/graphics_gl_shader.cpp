@@ -119,8 +119,18 @@ GLuint compile(GLenum kind, const char* source) {
     return shader;
 }
 
-bool buildProgram(GLuint vertexShader, unsigned combination, ShaderProgram* shader) {
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSourceOf(combination).c_str());
+// The stretched picture holds, texel for pixel, what a draw's program gave
+// the back buffer: the pixel's own texel, fetched without filtering.
+const char* const stretchedCopySource =
+    "in vec2 uv;\n"
+    "uniform sampler2D picture;\n"
+    "out vec4 colour;\n"
+    "void main() {\n"
+    "    colour = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);\n"
+    "}\n";
+
+bool buildProgram(GLuint vertexShader, const std::string& fragmentSource, ShaderProgram* shader) {
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
     if (!fragment) {
         return false;
     }
@@ -183,6 +193,10 @@ void deleteShaderCache(ShaderCache* cache) {
         }
         shader.program = 0;
     }
+    if (cache->stretchedCopy.program) {
+        glDeleteProgram(cache->stretchedCopy.program);
+    }
+    cache->stretchedCopy.program = 0;
     if (cache->vertexShader) {
         glDeleteShader(cache->vertexShader);
     }
@@ -197,11 +211,20 @@ AlphaInputs alphaInputsOf(const FixedState& state) {
 }
 
 ShaderProgram* programForDraw(GraphicsDevice* device) {
+    if (device->stretched.copying) {
+        ShaderProgram* copy = &device->shaders.stretchedCopy;
+        if (!copy->program &&
+            !buildProgram(device->shaders.vertexShader, stretchedCopySource, copy)) {
+            return nullptr;
+        }
+        return copy;
+    }
     Colour lit = litColourOf(device->state);
     bool litWhite = lit.r == 1.0f && lit.g == 1.0f && lit.b == 1.0f;
     unsigned combination = combinationOf(device->state, device->texture != nullptr, litWhite);
     ShaderProgram* shader = &device->shaders.programs[combination];
-    if (!shader->program && !buildProgram(device->shaders.vertexShader, combination, shader)) {
+    if (!shader->program &&
+        !buildProgram(device->shaders.vertexShader, fragmentSourceOf(combination), shader)) {
         return nullptr;
     }
     return shader;

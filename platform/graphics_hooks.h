@@ -26,5 +26,14 @@ void setPresentPacing(bool on);
 // of the last frame is carried over. Off: every frame starts from all of the
 // last one and every draw blends as the state says.
 void setCoverAnalysis(bool on);
+// On by default: from the second frame on, a frame's first draw that covers
+// the whole back buffer is copied pixel for pixel from a texture it was drawn
+// into once (made again when the draw changes and after a reset). Off: it is
+// drawn as it is every frame.
+void setStretchedCopies(bool on);
+// On by default: where the window keeps its back buffer between presents,
+// frames are drawn straight into it and nothing is carried over. Off: the
+// window is taken for one that may hand back anything after a present.
+void setKeptWindowBuffer(bool on);
 // How many pixels of the frame presented last started from the one before.
 long carriedPixelCount(GraphicsDevice* device);

@@ -437,6 +437,10 @@ void setPresentPacing(bool) {}
 
 void setCoverAnalysis(bool) {}
 
+void setStretchedCopies(bool) {}
+
+void setKeptWindowBuffer(bool) {}
+
 long carriedPixelCount(GraphicsDevice*) {
     return 0;
 }

@@ -1,8 +1,11 @@
 // Frames that start from only the pixels of the last frame that can show
 // through their first draw, drawing that draw unblended where it is opaque,
-// look the same, pixel for pixel, as frames that start from all of the last
-// one and blend as asked: on a real X window (run under Xvfb) the renderer
-// runs scene 6 both ways and what the window shows at the end is compared.
+// frames whose first draw is copied from a stretched copy made once, and
+// frames drawn into a window that keeps its back buffer, look the same, pixel
+// for pixel, as frames that start from all of the last one, stretch the
+// background anew and blend as asked: on a real X window (run under Xvfb) the
+// renderer runs scene 6 each way and what the window shows at the end is
+// compared.
 // Where the background lets earlier frames show through (translucent pixels,
 // the transparent padding a filter reaches at its edges), the falling wheels
 // leave trails that only pixels carried over between frames reproduce.
@@ -88,16 +91,29 @@ struct Presented {
 };
 
 // Scene 6 from its start, with a kick, until the wheels lie on the floor.
+// Which of the layer's shortcuts a run takes.
+struct Way {
+    const char* name;
+    bool coverAnalysis, stretchedCopies, keptWindowBuffer;
+};
+
+// Everything carried, stretched anew and blended as asked: what the others
+// must look like.
+constexpr Way everything{"everything", false, false, false};
+
 Presented runScene(const std::string& settingsFile, int worldWidth, int worldHeight,
-                   int clientWidth, int clientHeight, bool coverAnalysis) {
+                   int clientWidth, int clientHeight, const Way& way) {
     Presented result;
     TiXmlDocument document(settingsFile.c_str());
     EXPECT_EQ(loadSettings(document), nullptr);
     windowWidth = worldWidth;
     windowHeight = worldHeight;
-    setCoverAnalysis(coverAnalysis);
+    setCoverAnalysis(way.coverAnalysis);
+    setStretchedCopies(way.stretchedCopies);
+    setKeptWindowBuffer(way.keptWindowBuffer);
     setPresentPacing(false);
-    setPresentHook(spoilWindowBackBuffer);
+    // A window that keeps its back buffer is trusted to; any other may spoil it.
+    setPresentHook(way.keptWindowBuffer ? nullptr : spoilWindowBackBuffer);
     registerWindowClass({classRedrawOnResize, procedure, nullptr, "paths"});
     // A popup's client area is the window itself.
     mainWindow = createWindow(0, "paths", "paths", stylePopup, 0, 0, clientWidth, clientHeight);
@@ -137,6 +153,8 @@ Presented runScene(const std::string& settingsFile, int worldWidth, int worldHei
     destroyedWindows->push_back(mainWindow);
     mainWindow = nullptr;
     setCoverAnalysis(true);
+    setStretchedCopies(true);
+    setKeptWindowBuffer(true);
     setPresentHook(nullptr);
     return result;
 }
@@ -209,18 +227,28 @@ TEST_P(WindowPaths, CarryingOverOnlyWhatShowsThroughChangesNoPixel) {
     const PathCase& c = GetParam();
     ASSERT_EQ(chdir(VERLET_ASSETS_DIR), 0);
     std::string settings = writeSettings(c.images());
-    Presented analysed =
-        runScene(settings, c.worldWidth, c.worldHeight, c.clientWidth, c.clientHeight, true);
-    Presented whole =
-        runScene(settings, c.worldWidth, c.worldHeight, c.clientWidth, c.clientHeight, false);
-    std::remove(settings.c_str());
+    auto run = [&](const Way& way) {
+        return runScene(settings, c.worldWidth, c.worldHeight, c.clientWidth, c.clientHeight, way);
+    };
+    Presented whole = run(everything);
     long everyPixel = long(c.clientWidth) * c.clientHeight;
-    EXPECT_LE(analysed.carried, c.carried(c.clientWidth, c.clientHeight));
-    if (c.carried(c.clientWidth, c.clientHeight) > 0) {
-        EXPECT_GT(analysed.carried, 0) << "what shows through must be carried over";
-    }
     EXPECT_EQ(whole.carried, everyPixel);
-    EXPECT_EQ(firstDifference(analysed, whole, c.clientWidth), "");
+    const Way carrying[] = {{"carrying what shows through", true, false, false},
+                            {"stretched once, carrying what shows through", true, true, false}};
+    for (const Way& way : carrying) {
+        Presented analysed = run(way);
+        EXPECT_LE(analysed.carried, c.carried(c.clientWidth, c.clientHeight)) << way.name;
+        if (c.carried(c.clientWidth, c.clientHeight) > 0) {
+            EXPECT_GT(analysed.carried, 0) << way.name << ": what shows through must be carried";
+        }
+        EXPECT_EQ(firstDifference(analysed, whole, c.clientWidth), "") << way.name;
+    }
+    // Xvfb's GL driver gives no retrace wait and copies on present, so the
+    // window keeps its back buffer: every frame is drawn into it whole.
+    Presented kept = run({"stretched once, into the kept window", true, true, true});
+    EXPECT_EQ(kept.carried, everyPixel);
+    EXPECT_EQ(firstDifference(kept, whole, c.clientWidth), "");
+    std::remove(settings.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, WindowPaths, ::testing::ValuesIn(pathCases),
