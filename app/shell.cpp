@@ -70,12 +70,22 @@ int gameMain(int showCommand) {
     }
     startTime = clockMilliseconds();
     initGame();
-    // After the first scene, so that nothing asks for a sound while it is built.
+    // The sound bank comes after the first frame (runFrame).
+    return runMessageLoop();
+}
+
+namespace {
+
+// Opening the sound device takes a while and shows nothing, so it waits until
+// the first picture is on the screen. It comes after the first scene, so that
+// nothing asks for a sound while that is built.
+void startSound() {
     soundBank = createSoundBank();
     readSoundFormat();
     loadSounds();
-    return runMessageLoop();
 }
+
+} // namespace
 
 void initGame() {
     createGraphicsDevice();
@@ -93,6 +103,9 @@ void runFrame() {
     clearSoundGates(); // from here on each sound row may start once in this frame
     stepWorld();       // bodies, constraint passes, visuals, stick angles
     renderFrame();
+    if (!soundBank) {
+        startSound();
+    }
 }
 
 void restartScene() {

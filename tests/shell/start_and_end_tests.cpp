@@ -30,9 +30,9 @@ TEST_F(ShellRun, StartsUpRunsAFrameAndShutsDownInOrder) {
                 ElementsAre("createWindow", "placeWindow", "showWindow", "setFocus",
                             "createGraphicsDevice", "loadBackground", "loadSprite 1 ball",
                             "loadSprite 2 woodcircle", "loadSprite 3 spring", "loadSprite 4 stick",
-                            "createSoundBank", "readSoundFormat", "loadSounds", "clearSoundGates 0",
-                            "renderFrame", "destroyWindow", "releaseSounds", "releaseSoundDevice",
-                            "deleteSoundBank", "releaseGraphics", "quit 0"));
+                            "clearSoundGates 0", "renderFrame", "createSoundBank",
+                            "readSoundFormat", "loadSounds", "destroyWindow", "releaseSounds",
+                            "releaseSoundDevice", "deleteSoundBank", "releaseGraphics", "quit 0"));
     EXPECT_EQ(world.sceneNumber, 0);
     EXPECT_GT(stubs.bodiesWhenSoundBankMade, 0) << "scene 0 is built before the sound bank";
     EXPECT_EQ(soundBank, nullptr);
