@@ -1,15 +1,25 @@
 // Processor time per second of the running demo in a real window, beside the
 // same-picture floor (window-floor), on an Xvfb server of its own. The demo
 // runs from a copy of the default assets whose settings make its client area
-// the asked size; the floor replays the same scene from a verlet-trace CSV.
-// Runs alternate, ours and the floors, and each prints one line:
+// the asked size (default: the default settings' own, 1024 x 768 configured,
+// which comes out as a 1034 x 798 client area); the floor replays the same
+// scene from a verlet-trace CSV. Runs alternate, ours and the floors, and each
+// prints one line:
 //   variant run cpu_per_second main_thread_cpu_per_second
-//   window-cpu --bin BUILD_DIR --assets DIR --size WxH [--runs N] [--warmup S] [--seconds S]
+// With --startup, start-up where the user sees it instead: from the exec to
+// the first picture the window shows that is not all black (an X Damage
+// event on the window, then its pixels read), scene 0 as built, ours and the
+// same-picture floor alternating; each run prints one line:
+//   variant run milliseconds
+//   window-cpu --bin BUILD_DIR --assets DIR [--size WxH|default] [--runs N] [--warmup S]
+//              [--seconds S] [--startup]
 // BUILD_DIR holds verlet-demo and verlet-trace, and bench/window-floor.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +42,9 @@ using Clock = std::chrono::steady_clock;
 // The demo's window comes out this much larger than its configured size.
 constexpr int clientExtraWidth = 10;
 constexpr int clientExtraHeight = 30;
+// The default settings' configured size.
+constexpr int defaultWidth = 1024;
+constexpr int defaultHeight = 768;
 constexpr int scene = 6;
 constexpr const char* demoTitle = "Verlet Demo";
 constexpr const char* floorTitle = "verlet-floor";
@@ -41,12 +54,26 @@ struct Options {
     int width = 1024, height = 768;
     int runs = 5;
     double warmup = 3.0, seconds = 6.0;
+    bool startup = false;
 };
 
 bool parseOptions(int argc, char** argv, Options* options) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string arg = argv[i], value = argv[i + 1];
-        if (arg == "--bin") {
+    options->width = defaultWidth + clientExtraWidth;
+    options->height = defaultHeight + clientExtraHeight;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--startup") {
+            options->startup = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--size" && value == "default") {
+            options->width = defaultWidth + clientExtraWidth;
+            options->height = defaultHeight + clientExtraHeight;
+        } else if (arg == "--bin") {
             options->bin = value;
         } else if (arg == "--assets") {
             options->assets = value;
@@ -64,9 +91,8 @@ bool parseOptions(int argc, char** argv, Options* options) {
             return false;
         }
     }
-    return argc % 2 == 1 && !options->bin.empty() && !options->assets.empty() &&
-           options->runs > 0 && options->width > clientExtraWidth &&
-           options->height > clientExtraHeight;
+    return !options->bin.empty() && !options->assets.empty() && options->runs > 0 &&
+           options->width > clientExtraWidth && options->height > clientExtraHeight;
 }
 
 pid_t spawn(const std::vector<std::string>& command, const std::string& folder, int keepFd = -1,
@@ -323,13 +349,111 @@ bool measure(Display* display, const Options& options, const Variant& variant,
     return true;
 }
 
+// Whether any of a few rows of the window shows a pixel that is not black.
+bool showsPicture(Display* display, Window window, int width, int height) {
+    for (int row : {height / 4, height / 2, 3 * height / 4}) {
+        XImage* image = XGetImage(display, window, 0, row, unsigned(width), 1, AllPlanes, ZPixmap);
+        if (!image) {
+            continue;
+        }
+        bool lit = false;
+        for (int x = 0; x < width && !lit; ++x) {
+            lit = (XGetPixel(image, x, 0) & 0xFFFFFF) != 0;
+        }
+        XDestroyImage(image);
+        if (lit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One start-up: from the exec to the first damage after which the window
+// shows a picture, in milliseconds; negative on failure.
+double measureStartup(Display* display, int damageEvent, const Options& options,
+                      const Variant& variant, const std::string& folder) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, True); // nothing of earlier runs is left to read
+    const auto start = Clock::now();
+    const pid_t child = spawn(variant.command, folder);
+    const auto until = start + std::chrono::seconds(10);
+    double milliseconds = -1;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    Window shown = 0;
+    while (milliseconds < 0 && Clock::now() < until) {
+        if (!XPending(display)) {
+            poll(&connection, 1, 20);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        const auto at = Clock::now();
+        if (event.type == CreateNotify &&
+            event.xcreatewindow.parent == DefaultRootWindow(display)) {
+            // Windows of the child's own that draw nothing (input-only ones) refuse it.
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const Window window = reinterpret_cast<XDamageNotifyEvent&>(event).drawable;
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) &&
+                attributes.width == options.width && attributes.height == options.height &&
+                showsPicture(display, window, attributes.width, attributes.height)) {
+                milliseconds = std::chrono::duration<double, std::milli>(at - start).count();
+                shown = window;
+            }
+        }
+    }
+    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+    if (shown) {
+        sendClose(display, shown);
+    }
+    stop(child, 5.0);
+    return milliseconds;
+}
+
+bool measureStartups(Display* display, const Options& options, const std::string& folder,
+                     const std::string& trace) {
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "window-cpu: the X server has no Damage extension\n");
+        return false;
+    }
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    const std::string world = std::to_string(options.width - clientExtraWidth) + "x" +
+                              std::to_string(options.height - clientExtraHeight);
+    const std::vector<Variant> variants = {
+        {"ours", demoTitle, {options.bin + "/verlet-demo"}, true},
+        {"floor",
+         floorTitle,
+         {options.bin + "/bench/window-floor", "--size", size, "--world", world, "--trace", trace,
+          "--no-mipmaps"},
+         false},
+    };
+    // One run of each first, for warm caches.
+    for (int run = -1; run < options.runs; ++run) {
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            const std::size_t at = run % 2 == 0 ? i : variants.size() - 1 - i;
+            const double ms = measureStartup(display, damageEvent, options, variants[at], folder);
+            if (ms < 0) {
+                std::fprintf(stderr, "window-cpu: %s showed no picture\n", variants[at].name);
+                return false;
+            }
+            if (run >= 0) {
+                std::printf("%s %d %.2f\n", variants[at].name, run, ms);
+                std::fflush(stdout);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: window-cpu --bin BUILD_DIR --assets DIR --size WxH "
-                             "[--runs N] [--warmup S] [--seconds S]\n");
+        std::fprintf(stderr, "usage: window-cpu --bin BUILD_DIR --assets DIR [--size WxH|default] "
+                             "[--runs N] [--warmup S] [--seconds S] [--startup]\n");
         return 2;
     }
     std::string folder;
@@ -342,11 +466,13 @@ int main(int argc, char** argv) {
                               std::to_string(options.height - clientExtraHeight);
     const std::string trace = folder + "/trace.csv";
     int status = 0;
-    const pid_t tracer =
-        spawn({options.bin + "/verlet-trace", "--scene", std::to_string(scene), "--width",
-               std::to_string(options.width - clientExtraWidth), "--height",
-               std::to_string(options.height - clientExtraHeight), "--steps", "1200"},
-              folder, -1, trace.c_str());
+    // The start-up's first frame shows scene 0 as built.
+    const pid_t tracer = spawn({options.bin + "/verlet-trace", "--scene",
+                                options.startup ? "0" : std::to_string(scene), "--width",
+                                std::to_string(options.width - clientExtraWidth), "--height",
+                                std::to_string(options.height - clientExtraHeight), "--steps",
+                                options.startup ? "0" : "1200"},
+                               folder, -1, trace.c_str());
     waitpid(tracer, &status, 0);
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
     const std::string floorBin = options.bin + "/bench/window-floor";
@@ -366,7 +492,10 @@ int main(int argc, char** argv) {
     Display* display = server > 0 ? XOpenDisplay(nullptr) : nullptr;
     XSetErrorHandler(ignoreXError);
     bool ok = display != nullptr;
-    for (int run = 0; ok && run < options.runs; ++run) {
+    if (ok && options.startup) {
+        ok = measureStartups(display, options, folder, trace);
+    }
+    for (int run = 0; ok && !options.startup && run < options.runs; ++run) {
         for (std::size_t i = 0; ok && i < variants.size(); ++i) {
             const std::size_t at = run % 2 == 0 ? i : variants.size() - 1 - i;
             ok = measure(display, options, variants[at], folder, run);
