@@ -1,5 +1,8 @@
-// Times a command from process start to its exit, many runs, and prints the
-// median and the fastest in milliseconds: "median_ms min_ms runs".
+// Times commands from process start to their exit, many runs each, the
+// commands taking turns (each round in the opposite order of the one before),
+// and prints one line per command, in the order given: the median and the
+// fastest in milliseconds, "median_ms min_ms runs".
+//   startup-timer RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <vector>
 
@@ -36,7 +40,8 @@ double runOnce(char** command) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup-timer RUNS COMMAND [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: startup-timer RUNS COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -44,17 +49,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup-timer: RUNS must be at least 1\n");
         return 2;
     }
-    runOnce(argv + 2); // caches warm
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double ms = runOnce(argv + 2);
-        if (ms < 0) {
-            std::fprintf(stderr, "startup-timer: %s failed\n", argv[2]);
-            return 1;
+    // Each command ends where the next "--" stands, which becomes its end.
+    std::vector<char**> commands{argv + 2};
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            argv[i] = nullptr;
+            commands.push_back(argv + i + 1);
         }
-        times.push_back(ms);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%.3f %.3f %d\n", times[times.size() / 2], times.front(), runs);
+    for (char** command : commands) {
+        if (!command[0]) {
+            std::fprintf(stderr, "startup-timer: an empty command\n");
+            return 2;
+        }
+        runOnce(command); // caches warm
+    }
+    std::vector<std::vector<double>> times(commands.size());
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const std::size_t at = round % 2 == 0 ? k : commands.size() - 1 - k;
+            const double ms = runOnce(commands[at]);
+            if (ms < 0) {
+                std::fprintf(stderr, "startup-timer: %s failed\n", commands[at][0]);
+                return 1;
+            }
+            times[at].push_back(ms);
+        }
+    }
+    for (std::vector<double>& each : times) {
+        std::sort(each.begin(), each.end());
+        std::printf("%.3f %.3f %d\n", each[each.size() / 2], each.front(), runs);
+    }
     return 0;
 }

@@ -120,14 +120,27 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 // The stretched picture holds, texel for pixel, what a draw's program gave
-// the back buffer: the pixel's own texel, fetched without filtering.
-const char* const stretchedCopySource =
-    "in vec2 uv;\n"
-    "uniform sampler2D picture;\n"
-    "out vec4 colour;\n"
-    "void main() {\n"
-    "    colour = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);\n"
-    "}\n";
+// the back buffer. The copy reads each pixel's own texel: its coordinates are
+// the pixel's place in the back buffer, and with nearest filtering (the
+// state tells GL so while copying) a software rasteriser takes the read for
+// the plain copy it is.
+const char* const stretchedCopyVertexSource = R"(
+layout(location = 0) in vec3 position;
+uniform mat4 transform;
+out vec2 uv;
+void main() {
+    vec4 p = transform * vec4(position, 1.0);
+    p.z = 2.0 * p.z - p.w;
+    gl_Position = p;
+    uv = p.xy / p.w * 0.5 + 0.5;
+}
+)";
+const char* const stretchedCopySource = "in vec2 uv;\n"
+                                        "uniform sampler2D picture;\n"
+                                        "out vec4 colour;\n"
+                                        "void main() {\n"
+                                        "    colour = texture(picture, uv);\n"
+                                        "}\n";
 
 bool buildProgram(GLuint vertexShader, const std::string& fragmentSource, ShaderProgram* shader) {
     GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
@@ -213,9 +226,15 @@ AlphaInputs alphaInputsOf(const FixedState& state) {
 ShaderProgram* programForDraw(GraphicsDevice* device) {
     if (device->stretched.copying) {
         ShaderProgram* copy = &device->shaders.stretchedCopy;
-        if (!copy->program &&
-            !buildProgram(device->shaders.vertexShader, stretchedCopySource, copy)) {
-            return nullptr;
+        if (!copy->program) {
+            GLuint vertex = compile(GL_VERTEX_SHADER, stretchedCopyVertexSource);
+            bool built = vertex && buildProgram(vertex, stretchedCopySource, copy);
+            if (vertex) {
+                glDeleteShader(vertex); // the program keeps what it needs
+            }
+            if (!built) {
+                return nullptr;
+            }
         }
         return copy;
     }

@@ -141,19 +141,27 @@ void sendTexture(GraphicsDevice* device) {
     }
     const unsigned* states = device->state.sampler;
     GLuint sampler = device->sampler;
+    // A stretched copy is read texel for pixel: nearest, whatever was asked.
+    const bool copying = device->stretched.copying;
     sendSamplerParameter(sampler, GL_TEXTURE_MIN_FILTER,
-                         minFilter(states[unsigned(SamplerState::minFilter)],
-                                   states[unsigned(SamplerState::mipFilter)],
-                                   texture ? texture->levels : 1),
+                         copying ? GL_NEAREST
+                                 : minFilter(states[unsigned(SamplerState::minFilter)],
+                                             states[unsigned(SamplerState::mipFilter)],
+                                             texture ? texture->levels : 1),
                          &sent.minFilter);
     sendSamplerParameter(sampler, GL_TEXTURE_MAG_FILTER,
-                         states[unsigned(SamplerState::magFilter)] == filterLinear ? GL_LINEAR
-                                                                                   : GL_NEAREST,
+                         !copying && states[unsigned(SamplerState::magFilter)] == filterLinear
+                             ? GL_LINEAR
+                             : GL_NEAREST,
                          &sent.magFilter);
     sendSamplerParameter(sampler, GL_TEXTURE_WRAP_S,
-                         wrapMode(states[unsigned(SamplerState::addressU)]), &sent.wrapS);
+                         copying ? GL_CLAMP_TO_EDGE
+                                 : wrapMode(states[unsigned(SamplerState::addressU)]),
+                         &sent.wrapS);
     sendSamplerParameter(sampler, GL_TEXTURE_WRAP_T,
-                         wrapMode(states[unsigned(SamplerState::addressV)]), &sent.wrapT);
+                         copying ? GL_CLAMP_TO_EDGE
+                                 : wrapMode(states[unsigned(SamplerState::addressV)]),
+                         &sent.wrapT);
 }
 
 void sendCulling(SentState& sent, unsigned mode) {
