@@ -102,9 +102,18 @@ void runFrame() {
     elapsedMs = static_cast<std::int32_t>(clockMilliseconds() - startTime);
     clearSoundGates(); // from here on each sound row may start once in this frame
     stepWorld();       // bodies, constraint passes, visuals, stick angles
+    playHitSounds();
     renderFrame();
     if (!soundBank) {
         startSound();
+    }
+}
+
+// Every request of the step, in the order of its hits, before anything is
+// drawn: the gates see what they saw when the step asked for each sound itself.
+void playHitSounds() {
+    for (int i = 0; i < world.hits.count; ++i) {
+        playSound(world.hits.rows[i]);
     }
 }
 

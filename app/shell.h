@@ -17,6 +17,7 @@ int runProgram(int showCommand);
 int gameMain(int showCommand); // the process exit code
 void initGame();
 void runFrame();
+void playHitSounds(); // the sound rows of the last step's hard hits
 void restartScene();
 void shutdownGame();
 

@@ -2,15 +2,11 @@
 #include "bench/bench_scene.h"
 #include "bench/box2d_mirror.h"
 
-#include "physics/hit_sound.h"
 #include "physics/step.h"
 #include "physics/world.h"
 #include "scenes/scenes.h"
 
 #include <benchmark/benchmark.h>
-
-// The step asks for sounds on hard hits; here they go nowhere.
-void playSound(int) {}
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "physics/step.h"
 
 #include "base/shell_values.h"
-#include "physics/hit_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,9 +92,19 @@ void placeVisual(const Constraint* c) {
     v->scaleX = std::sqrt(dx * dx + dy * dy + dz * dz) * visualScalePerPixel;
 }
 
+// The table holds a hit of every body a list can hold (world.h), so the
+// check never drops one; it only keeps a write inside the table.
+void recordHit(int row) {
+    StepHits& hits = world.hits;
+    if (hits.count < maxHitsPerStep) {
+        hits.rows[hits.count++] = row;
+    }
+}
+
 } // namespace
 
 void stepWorld() {
+    world.hits.count = 0;
     integrateBodies(world.bodyList);
     solveConstraints(world.constraintList);
     updateVisuals(world.constraintList);
@@ -120,7 +129,7 @@ void integrateBodies(BodyList* list) {
         if (collideWithEdges(body)) {
             int row = soundRowFor(body);
             if (row >= 0) {
-                playSound(row);
+                recordHit(row);
             }
         }
     }

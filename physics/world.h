@@ -58,12 +58,25 @@ struct BodyGroup {
     ConstraintList* constraintList = nullptr;
 };
 
+// The sound rows that the hard hits of one step ask for, in the order of the
+// hits. Every request counts, not only the first of a row: while every copy of
+// a row is busy the sound bank's per-frame gate stays open, so a later request
+// in the same frame may still find a copy that has just ended. A body hits at
+// most once per step and a list holds at most listCapacity bodies, so a step
+// can never record more hits than this; the table cannot overflow.
+constexpr int maxHitsPerStep = listCapacity;
+struct StepHits {
+    int rows[maxHitsPerStep];
+    int count;
+};
+
 struct World {
     BodyList* bodyList;
     ConstraintList* constraintList;
     BodyGroup* groupA; // the stiff copy, or the figure in scene 7
     BodyGroup* groupB; // the soft copy; none in scene 7
     int sceneNumber;   // 0 to sceneCount - 1
+    StepHits hits;     // of the last stepWorld, for whoever plays or prints them
 };
 
 // Zero until the program's static set-up (or a tool) runs resetWorld.

@@ -2,8 +2,6 @@
 // most once per frame.
 #pragma once
 
-#include "physics/hit_sound.h" // playSound(row)
-
 #include <cstdint>
 
 struct SoundDevice;
@@ -36,6 +34,10 @@ SoundBank* createSoundBank(); // stored by the shell in soundBank
 void readSoundFormat();
 void loadSounds();
 void clearSoundGates(); // start of every frame
+// Starts the row on its first copy that is not sounding, unless the row already
+// started in this frame; nothing when the row does not exist or every copy is
+// busy (then a later request in the same frame looks again).
+void playSound(int row);
 void releaseSounds();
 bool soundBankReady(const SoundBank* bank);
 void releaseSoundDevice(SoundBank* bank); // after releaseSounds, when ready

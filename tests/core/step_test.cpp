@@ -1,7 +1,6 @@
 #include "physics/step.h"
 
 #include "base/shell_values.h"
-#include "tests/core/recorded_sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ class StepTest : public ::testing::Test {
         windowHeight = 768;
         resetWorld();
         world.sceneNumber = 0;
-        recordedSounds.clear();
+        world.hits.count = 0;
     }
     void TearDown() override { world.sceneNumber = 0; }
 
@@ -37,6 +36,10 @@ class StepTest : public ::testing::Test {
         return c;
     }
 };
+
+std::vector<int> hitRows() {
+    return std::vector<int>(world.hits.rows, world.hits.rows + world.hits.count);
+}
 
 void expectAt(const Body* b, Point at, Point previous, const char* what) {
     EXPECT_FLOAT_EQ(b->x, at.x) << what;
@@ -57,7 +60,7 @@ TEST_F(StepTest, IntegrationCarriesVelocityAndAddsGravity) {
     integrateBodies(world.bodyList);
     expectAt(once, {505, 394.8f}, {500, 400}, "one step");
     EXPECT_EQ(moving->z, 500.0f);
-    EXPECT_TRUE(recordedSounds.empty());
+    EXPECT_EQ(world.hits.count, 0);
 }
 
 TEST_F(StepTest, EdgeCollisionTable) {
@@ -99,7 +102,7 @@ TEST_F(StepTest, BodiesOnTheFloorSlowDownAndStayAgainstTheWall) {
     }
     EXPECT_EQ(sliding->x, 32.0f);
     EXPECT_LT(sliding->x - sliding->prevX, 0.0f); // still pointing at the wall
-    EXPECT_TRUE(recordedSounds.empty());
+    EXPECT_EQ(world.hits.count, 0);
 }
 
 TEST_F(StepTest, HardHitsAskForTheRowOfTheirKind) {
@@ -118,13 +121,26 @@ TEST_F(StepTest, HardHitsAskForTheRowOfTheirKind) {
         if (c.row >= 0) {
             expected.push_back(c.row);
         }
-        EXPECT_EQ(recordedSounds, expected) << "scene " << c.scene << " kind " << c.kind;
+        EXPECT_EQ(hitRows(), expected) << "scene " << c.scene << " kind " << c.kind;
     }
     SetUp();
     body({500, 20}, {497, 25}, 1);
     body({600, 20}, {597, 25}, 1);
     integrateBodies(world.bodyList);
-    EXPECT_EQ(recordedSounds, (std::vector<int>{1, 1})); // the bank gates the second
+    EXPECT_EQ(hitRows(), (std::vector<int>{1, 1})); // the bank gates the second
+}
+
+// The hits of one step, in body-list order, replace those of the step before.
+TEST_F(StepTest, AStepLeavesItsOwnHitsInBodyOrder) {
+    body({500, 20}, {497, 25}, 1);    // ball on the floor: row 1
+    body({20, 400}, {25, 401}, 4);    // stick on the wall: no sound
+    body({1000, 400}, {990, 395}, 2); // wood circle on the wall: row 0
+    body({600, 20}, {597, 25}, 1);    // another ball
+    world.hits.count = 3;             // what an earlier step left
+    stepWorld();
+    EXPECT_EQ(hitRows(), (std::vector<int>{1, 0, 1}));
+    stepWorld(); // all of them bounced back inside: no hard hit
+    EXPECT_EQ(hitRows(), std::vector<int>{});
 }
 
 TEST_F(StepTest, ConstraintPasses) {

@@ -2,7 +2,6 @@
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "scenes/scenes.h"
-#include "tests/core/recorded_sounds.h"
 #include "tests/harness/small_disk.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,19 @@
 // drives the frames. Every fault leaves the program running to a normal end.
 
 #include "base/shell_values.h"
+#include "physics/step.h"
 #include "platform/clock_manual.h"
 #include "platform/graphics_recording.h"
 #include "platform/sound_recording.h"
 #include "platform/window_hooks.h"
 #include "platform/window_scripted.h"
+#include "scenes/scenes.h"
 #include "tests/harness/program_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,7 +51,16 @@ std::map<int, std::function<void()>> beforeFrame;
 int framesLetRun = 0;
 int framesWanted = 0;
 bool activated = false;
-std::vector<std::vector<std::string>> framesDrawn; // the graphics calls of each frame
+std::vector<std::vector<std::string>> framesDrawn;   // the graphics calls of each frame
+std::vector<std::vector<std::string>> framesSounded; // the sound calls of each frame
+std::size_t soundCallsSeen = 0;
+
+std::vector<std::string> newSoundCalls() {
+    const std::vector<std::string>& calls = soundCalls();
+    std::vector<std::string> fresh(calls.begin() + long(soundCallsSeen), calls.end());
+    soundCallsSeen = calls.size();
+    return fresh;
+}
 
 // The queue ran dry: the loop is about to run a frame. The calls it made since
 // the last time are that frame's.
@@ -57,11 +69,13 @@ void onIdle() {
         activated = true;
         postMessage(mainWindow, messageActivateApp, 1, 0);
         clearRecordedGraphicsCalls();
+        newSoundCalls();
         return;
     }
     if (framesLetRun > 0) {
         framesDrawn.push_back(recordedGraphicsTexts());
         clearRecordedGraphicsCalls();
+        framesSounded.push_back(newSoundCalls());
     }
     if (framesLetRun == framesWanted) {
         postMessage(mainWindow, messageKeyDown, keyEscape, 0);
@@ -115,6 +129,8 @@ class ProgramUnderFaults : public ::testing::Test {
         framesLetRun = 0;
         activated = false;
         framesDrawn.clear();
+        framesSounded.clear();
+        soundCallsSeen = 0;
     }
     void TearDown() override {
         ASSERT_EQ(chdir(previous.c_str()), 0);
@@ -216,3 +232,64 @@ INSTANTIATE_TEST_SUITE_P(Sound, SoundFaults, ::testing::ValuesIn(soundFaults),
                          [](const ::testing::TestParamInfo<SoundFault>& info) {
                              return std::string(info.param.name);
                          });
+
+// The sound row of every buffer, from the load's calls: a row's first copy is
+// created, its other copies are duplicated from it.
+std::map<int, int> rowsOfBuffers() {
+    std::map<int, int> rows;
+    int row = -1;
+    for (const std::string& call : soundCalls()) {
+        int id = 0;
+        int from = 0;
+        if (std::sscanf(call.c_str(), "create #%d", &id) == 1) {
+            rows[id] = ++row;
+        } else if (std::sscanf(call.c_str(), "duplicate #%d -> #%d", &from, &id) == 2) {
+            rows[id] = rows[from];
+        }
+    }
+    return rows;
+}
+
+// With every voice free at the start of each frame, each row that a step's
+// hard hits ask for starts once in the frame of that step, in the order of
+// the first hit of each row: the frame hands the step's hits to the bank
+// before the next frame, and through its gate.
+TEST_F(ProgramUnderFaults, TheHitsOfEachStepSoundInItsFrame) {
+    const int frames = 300;
+    for (int frame = 1; frame <= frames; ++frame) {
+        beforeFrame[frame] = [] {
+            for (int id = 1; id <= 16; ++id) {
+                endSoundBufferPlay(id);
+            }
+        };
+    }
+    ASSERT_EQ(runFrames(frames), 0);
+    ASSERT_EQ(framesSounded.size(), std::size_t(frames));
+    const std::map<int, int> rows = rowsOfBuffers();
+
+    // The same scene stepped alone: the rows each step asks for.
+    world.sceneNumber = 0;
+    resetWorld();
+    buildScene();
+    int hitFrames = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        stepWorld();
+        std::vector<int> expected;
+        for (int i = 0; i < world.hits.count; ++i) {
+            const int row = world.hits.rows[i];
+            if (std::find(expected.begin(), expected.end(), row) == expected.end()) {
+                expected.push_back(row);
+            }
+        }
+        std::vector<int> played;
+        for (const std::string& call : framesSounded[frame - 1]) {
+            int id = 0;
+            if (std::sscanf(call.c_str(), "play #%d", &id) == 1) {
+                played.push_back(rows.at(id));
+            }
+        }
+        EXPECT_EQ(played, expected) << "frame " << frame;
+        hitFrames += !expected.empty();
+    }
+    EXPECT_GT(hitFrames, 10); // scene 0's structures fall and bounce, both kinds
+}

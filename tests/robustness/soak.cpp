@@ -21,8 +21,6 @@
 #include <new>
 #include <vector>
 
-void playSound(int) {}
-
 namespace {
 std::size_t liveBytes = 0;
 }

@@ -7,18 +7,17 @@
 #include "tools/common/body_csv.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
-#include "tools/trace/sound_recorder.h"
 #include "tools/trace/trace_options.h"
 
 #include <cstdio>
 
 namespace {
 
+// The rows the step asked for, as the program hands them to the sound bank.
 void printSounds(int step) {
-    for (int row : soundRequests) {
-        std::printf("%d,%d\n", step, row);
+    for (int i = 0; i < world.hits.count; ++i) {
+        std::printf("%d,%d\n", step, world.hits.rows[i]);
     }
-    soundRequests.clear();
 }
 
 void applyKicks(const TraceOptions& options, int step) {
