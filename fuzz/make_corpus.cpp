@@ -1,5 +1,7 @@
 // Writes the seed corpus of the fuzz targets: small settings files, WAV files
-// and pictures that reach the readers' main paths and their edges.
+// and pictures that reach the readers' main paths and their edges. The shipped
+// gamesettings.xml is not copied here: scripts/fuzz seeds the settings target
+// with it as it stands.
 //   make_fuzz_corpus fuzz/corpus
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -39,30 +41,7 @@ void writeText(const std::string& target, const std::string& name, const std::st
     writeFile(target, name, Bytes(text.begin(), text.end()));
 }
 
-const char* fullSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<settings>
-    <game name="Verlet Demo"/>
-    <renderer width="1024" height="768"/>
-    <sound cps="1" bps="16" rate="22050"/>
-    <sounds level="0">
-        <sound file="knock.wav" copies="4"/>
-        <sound file="bounce.wav"/>
-        <sound file="thud.wav" copies="3"/>
-    </sounds>
-    <images>
-        <image name="background" src="background.png"/>
-    </images>
-    <sprites>
-        <sprite name="ball" file="ball.png"/>
-        <sprite name="woodcircle" file="woodcircle.png"/>
-        <sprite name="spring" file="spring.png"/>
-        <sprite name="stick" file="stick.png"/>
-    </sprites>
-</settings>
-)";
-
 void writeSettings() {
-    writeText("settings", "full.xml", fullSettings);
     writeText("settings", "levels.xml",
               "<settings><sounds level='1'><sound file='a.wav' copies='2'/></sounds>"
               "<sounds><sound file='b.wav'/></sounds><sounds level='0'>"

@@ -6,6 +6,7 @@
 #include "platform/picture.h"
 #include "settings/settings.h"
 #include "sound/wav_reader.h"
+#include "tests/harness/shipped_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,27 +22,8 @@
 
 namespace {
 
-const std::string shippedSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<settings>
-    <game name="Verlet Demo"/>
-    <renderer width="320" height="240"/>
-    <sound cps="1" bps="16" rate="22050"/>
-    <sounds level="0">
-        <sound file="knock.wav" copies="4"/>
-        <sound file="bounce.wav" copies="4"/>
-        <sound file="thud.wav" copies="3"/>
-    </sounds>
-    <images>
-        <image name="background" src="background.png"/>
-    </images>
-    <sprites>
-        <sprite name="ball" file="ball.png"/>
-        <sprite name="woodcircle" file="woodcircle.png"/>
-        <sprite name="spring" file="spring.png"/>
-        <sprite name="stick" file="stick.png"/>
-    </sprites>
-</settings>
-)";
+// The shipped settings on a small window, so that the runs are quick.
+const std::string shippedSettings = shippedSettingsSized(320, 240);
 
 // The shipped settings with one text replaced.
 std::string edited(const std::string& from, const std::string& to) {
@@ -148,7 +130,8 @@ TEST_F(BadSettings, TheFileItself) {
         {"10 MB of comment before the settings", longComment + shippedSettings, 0, ""},
         {"unclosed element", "<settings><game name='x'>", 1, cannotLoad},
         {"nested 100,000 levels deep", nestedSettings(100000), 1, cannotLoad},
-        {"<settings> not at the top", "<root>" + shippedSettings.substr(39) + "</root>", 1,
+        {"<settings> not at the top",
+         "<root>" + shippedSettings.substr(shippedSettings.find("<settings>")) + "</root>", 1,
          noSettingsTag},
         {"only a declaration and a comment", "<?xml version='1.0'?><!-- settings -->", 1,
          noSettingsTag},

@@ -12,6 +12,7 @@
 #include "platform/window_scripted.h"
 #include "scenes/scenes.h"
 #include "tests/harness/program_run.h"
+#include "tests/harness/shipped_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,25 +26,6 @@
 #include <vector>
 
 namespace {
-
-const char* settingsText = R"(<settings>
-    <game name="Faults"/>
-    <renderer width="640" height="480"/>
-    <sound cps="1" bps="16" rate="22050"/>
-    <sounds level="0">
-        <sound file="knock.wav" copies="4"/>
-        <sound file="bounce.wav" copies="4"/>
-        <sound file="thud.wav" copies="3"/>
-    </sounds>
-    <images><image name="background" src="background.png"/></images>
-    <sprites>
-        <sprite name="ball" file="ball.png"/>
-        <sprite name="woodcircle" file="woodcircle.png"/>
-        <sprite name="spring" file="spring.png"/>
-        <sprite name="stick" file="stick.png"/>
-    </sprites>
-</settings>
-)";
 
 // What happens before a frame: frame numbers count the frames the loop has
 // been let run, from 1.
@@ -111,7 +93,7 @@ class ProgramUnderFaults : public ::testing::Test {
         std::string copy = "cp " + std::string(VERLET_ASSETS) + "/*.wav '" + folder + "'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
         std::FILE* file = std::fopen((folder + "/gamesettings.xml").c_str(), "w");
-        std::fputs(settingsText, file);
+        std::fputs(shippedSettingsSized(640, 480).c_str(), file);
         std::fclose(file);
         char here[4096];
         previous = getcwd(here, sizeof here) ? here : ".";
