@@ -45,8 +45,6 @@ struct Recording {
     int failedResetsLeft = 0;
     GraphicsDevice* current = nullptr;
     PresentHook presentHook = nullptr;
-    int backBufferWidth = 0;
-    int backBufferHeight = 0;
 };
 
 Recording& recording() {
@@ -206,11 +204,6 @@ RecordedTexture recordedTexture(const Texture* texture) {
 
 int liveGraphicsObjects() {
     return int(recording().live.size());
-}
-
-void setRecordedBackBufferSize(int width, int height) {
-    recording().backBufferWidth = width;
-    recording().backBufferHeight = height;
 }
 
 // --- the graphics service ---
@@ -413,20 +406,15 @@ GraphicsDevice* currentGraphicsDevice() {
     return recording().current;
 }
 
+// The recording backend has no window and so no back buffer: it is 0 x 0,
+// and reading it gives nothing.
 void backBufferSize(GraphicsDevice*, int* width, int* height) {
-    *width = recording().backBufferWidth;
-    *height = recording().backBufferHeight;
+    *width = 0;
+    *height = 0;
 }
 
-bool readBackBuffer(GraphicsDevice*, unsigned char* rgba, int width, int height) {
-    if (width != recording().backBufferWidth || height != recording().backBufferHeight) {
-        return false;
-    }
-    for (int i = 0; i < width * height; ++i) {
-        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 0;
-        rgba[i * 4 + 3] = 255;
-    }
-    return true;
+bool readBackBuffer(GraphicsDevice*, unsigned char*, int width, int height) {
+    return width == 0 && height == 0;
 }
 
 void setPresentHook(PresentHook hook) {

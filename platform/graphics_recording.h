@@ -69,6 +69,3 @@ RecordedTexture recordedTexture(const Texture* texture);
 // Objects created and not yet released; releasing one twice is logged as
 // "release of a dead object".
 int liveGraphicsObjects();
-
-// What backBufferSize reports (the recording backend has no window).
-void setRecordedBackBufferSize(int width, int height);

@@ -90,11 +90,6 @@ int liveSoundBuffers() {
     return static_cast<int>(recording.live.size());
 }
 
-bool soundBufferPlaying(int id) {
-    SoundBuffer* buffer = findBuffer(id);
-    return buffer && buffer->playing;
-}
-
 void endSoundBufferPlay(int id) {
     if (SoundBuffer* buffer = findBuffer(id)) {
         buffer->playing = false;

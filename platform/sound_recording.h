@@ -34,7 +34,6 @@ void resetSoundRecording();
 
 WindowHandle cooperativeWindow(); // of the last cooperative call
 int liveSoundBuffers();
-bool soundBufferPlaying(int id);
 void endSoundBufferPlay(int id); // as if the voice had played to its end
 // The samples a buffer sounds; a duplicate gives the original's.
 std::vector<std::uint8_t> soundBufferSamples(int id);

@@ -9,7 +9,6 @@ namespace {
 
 constexpr float linkLength = 150.0f;
 constexpr int halfLink = 75;
-constexpr float sceneZ = 500.0f;
 
 } // namespace
 

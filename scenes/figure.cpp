@@ -7,7 +7,6 @@ namespace {
 
 constexpr int bodyCount = 14;
 constexpr int slotCount = 29;
-constexpr float sceneZ = 500.0f;
 constexpr float headScale = 1.3f;
 constexpr int head = 0;
 constexpr int rightHand = 9;

@@ -3,6 +3,10 @@
 
 #include "physics/world.h"
 
+// Every structural body of every scene stands at this z, so that no velocity
+// or correction in z ever arises between them.
+constexpr float sceneZ = 500.0f;
+
 // Sizes the group for its structure and creates its three tables, all empty.
 void createGroupTables(BodyGroup* group, int bodyCount, int constraintCount);
 

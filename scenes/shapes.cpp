@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float side = 150.0f;
-constexpr float sceneZ = 500.0f;
 constexpr float thirdOfHalfTurn = 1.0471976f; // 60 degrees
 
 // All of a shape's visuals come first, at its first corner, so that every

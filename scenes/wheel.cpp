@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float rimRadius = 120.0f;
-constexpr float sceneZ = 500.0f;
 constexpr float halfTurn = 3.1415927f;
 
 } // namespace

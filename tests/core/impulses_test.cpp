@@ -92,11 +92,30 @@ TEST_F(KickTest, TwoKicksEqualOneAndMissingPartsAreSkipped) {
     kickGroups();
     EXPECT_EQ(world.groupA->bodies[1]->prevX, prevX);
 
+    // Without groupB its former bodies are left alone; an empty entry of
+    // groupA is passed over and the entries after it are kicked.
+    Body* formerB = world.groupB->bodies[0];
+    const float formerPrevX = formerB->prevX;
+    const float formerPrevY = formerB->prevY;
     releaseGroup(world.groupB);
     world.groupB = nullptr;
+    Body* first = world.groupA->bodies[0];
     world.groupA->bodies[0] = nullptr;
-    world.groupA->bodyCount = 1; // no second body: no spin
+    elapsedMs = 0; // direction 0: (20, 0), the second body (0, -4)
     kickGroups();
+    expectVelocity(world.groupA->bodies[2], 0.0, 20, "after the empty entry");
+    expectVelocity(world.groupA->bodies[1], -1.5707964, 4, "spun");
+    EXPECT_EQ(formerB->prevX, formerPrevX);
+    EXPECT_EQ(formerB->prevY, formerPrevY);
+
+    // A group of one body gets no spin: the body after it keeps its velocity.
+    world.groupA->bodies[0] = first;
+    world.groupA->bodyCount = 1;
+    elapsedMs = 1;
+    kickGroups();
+    expectVelocity(first, 1476 * double(6.2831855f) / 2141, 20, "the one body");
+    expectVelocity(world.groupA->bodies[1], -1.5707964, 4, "not spun again");
+    world.groupA->bodyCount = 3;
 }
 
 TEST(TranslateGroup, MovesPositionsAndKeepsVelocity) {
