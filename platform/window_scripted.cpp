@@ -15,6 +15,7 @@ struct NativeWindow {
 namespace {
 
 struct Scripted {
+    int cursorShows = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;
     bool displayPresent = true;
@@ -27,6 +28,10 @@ struct Scripted {
 Scripted scripted;
 
 } // namespace
+
+int scriptedCursorShows() {
+    return scripted.cursorShows;
+}
 
 void resetScriptedWindow() {
     scripted = Scripted{};
@@ -151,7 +156,9 @@ int screenHeight() {
 }
 
 // No pointer to hide.
-void showCursor(bool) {}
+void showCursor(bool show) {
+    scripted.cursorShows += show ? 1 : 0;
+}
 
 void showErrorBox(const char* text, const char*) {
     recordCall(std::string("errorBox ") + text);

@@ -45,5 +45,6 @@ int scriptedWindowCount(); // windows created so far
 const ScriptedWindow& scriptedWindow(WindowHandle window);
 
 const std::vector<std::string>& scriptedErrorBoxes();
-int scriptedWaits();    // calls of waitMessage that found the queue empty
-bool scriptedWaiting(); // true while waitMessage calls the idle hook
+int scriptedCursorShows(); // calls of showCursor(true)
+int scriptedWaits();       // calls of waitMessage that found the queue empty
+bool scriptedWaiting();    // true while waitMessage calls the idle hook

@@ -1,7 +1,7 @@
 // The OpenGL graphics backend for real, headless on SDL's offscreen driver:
 // known pictures are rendered through the render code and the back buffer is
 // read back. Comparisons allow a few levels for filtering and rounding.
-#include "render_doubles.h"
+#include "render_fixture.h"
 
 #include "base/shell_values.h"
 #include "physics/world.h"
@@ -20,20 +20,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// The window service's part the OpenGL backend needs, over a bare SDL window.
-struct PlatformWindow {
-    SDL_Window* sdl;
-};
-SDL_Window* sdlWindowOf(WindowHandle window) {
-    return window->sdl;
-}
-SDL_GLContext takeGLContext(WindowHandle) {
-    return nullptr; // no first picture: the graphics layer makes its own context
-}
-void clientSize(WindowHandle window, int* width, int* height) {
-    SDL_GetWindowSize(window->sdl, width, height);
-}
 
 namespace {
 
@@ -78,10 +64,9 @@ class OffscreenVideo : public ::testing::Environment {
     void SetUp() override {
         // The pictures are tiny; one rasteriser thread starts faster than many.
         setenv("LP_NUM_THREADS", "1", 0);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        useOffscreenVideo();
+        ASSERT_TRUE(registerWindowClass({0, defaultWindowProcedure, nullptr, "render test"}));
     }
-    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 const auto* const offscreenVideo = ::testing::AddGlobalTestEnvironment(new OffscreenVideo);
 
@@ -99,10 +84,14 @@ class GlRenderTest : public ::testing::Test {
     void open(int width, int height, const std::string& background) {
         close();
         resetRenderState(width, height);
-        window.sdl = SDL_CreateWindow("render test", 0, 0, width, height,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window.sdl, nullptr) << SDL_GetError();
-        mainWindow = &window;
+        // A popup has no frame: its client area is the whole window.
+        window = createWindow(0, "render test", "render test", stylePopup, 0, 0, width, height);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        int clientWidth = 0, clientHeight = 0;
+        clientSize(window, &clientWidth, &clientHeight);
+        ASSERT_EQ(clientWidth, width);
+        ASSERT_EQ(clientHeight, height);
+        mainWindow = window;
         setPresentPacing(false);
         createGraphicsDevice();
         ASSERT_EQ(currentGraphicsDevice(), renderer.device);
@@ -110,6 +99,7 @@ class GlRenderTest : public ::testing::Test {
             scriptedSettings.background = BackgroundLookup::found;
             scriptedSettings.backgroundPath = background;
         }
+        applyScriptedSettings();
         loadBackground();
     }
 
@@ -118,9 +108,9 @@ class GlRenderTest : public ::testing::Test {
             releaseGraphics();
             renderer = Renderer{};
         }
-        if (window.sdl) {
-            SDL_DestroyWindow(window.sdl);
-            window.sdl = nullptr;
+        if (window) {
+            destroyWindow(window);
+            window = nullptr;
         }
         setPresentHook(nullptr);
         setPresentPacing(true);
@@ -128,6 +118,7 @@ class GlRenderTest : public ::testing::Test {
 
     void sprite(int slot, const char* name, const std::string& file) {
         scriptedSettings.spriteFiles[name] = file;
+        applyScriptedSettings();
         loadSprite(spriteTable, slot, name);
     }
 
@@ -175,7 +166,7 @@ class GlRenderTest : public ::testing::Test {
                            << describe(expected);
     }
 
-    PlatformWindow window{};
+    WindowHandle window = nullptr;
     std::vector<unsigned char> pixels;
 };
 

@@ -1,8 +1,9 @@
 // The render code against the recording graphics backend: what it asks of the
 // graphics service, with which values, and the state each draw is made in.
-#include "render_doubles.h"
+#include "render_fixture.h"
 
 #include "platform/graphics_recording.h"
+#include "platform/window_scripted.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,7 @@ class RendererTest : public ::testing::Test {
 
     void start(int width, int height) {
         resetGraphicsRecording();
+        resetScriptedWindow(); // counts the cursor's showings
         resetRenderState(width, height);
     }
 
@@ -108,6 +110,7 @@ class RendererTest : public ::testing::Test {
         addRecordedPicture("sky.png", 1024, 1024);
         scriptedSettings.background = BackgroundLookup::found;
         scriptedSettings.backgroundPath = "sky.png";
+        applyScriptedSettings();
         createGraphicsDevice();
         loadBackground();
         int slot = 1;
@@ -115,6 +118,7 @@ class RendererTest : public ::testing::Test {
             std::string file = std::string(sprite.first) + ".png";
             addRecordedPicture(file, sprite.second.first, sprite.second.second);
             scriptedSettings.spriteFiles[sprite.first] = file;
+            applyScriptedSettings();
             loadSprite(spriteTable, slot++, sprite.first);
         }
     }
@@ -276,6 +280,7 @@ TEST_F(RendererTest, BackgroundLookupDecidesWhatIsLoadedAndWhatIsReported) {
         }
         scriptedSettings.background = c.lookup;
         scriptedSettings.backgroundPath = c.path;
+        applyScriptedSettings();
         clearRecordedGraphicsCalls();
 
         if (c.message) {
@@ -341,6 +346,7 @@ TEST_F(RendererTest, SpriteLoadFailuresNameTheSpriteAndLeaveNothingStale) {
         if (c.listed) {
             scriptedSettings.spriteFiles[c.name] = "picture.png";
         }
+        applyScriptedSettings();
         if (c.fileExists) {
             addRecordedPicture("picture.png", 32, 32);
         }
@@ -498,7 +504,7 @@ TEST_F(RendererTest, ReleaseGoesSpritesFirstThenBackgroundBackBufferDeviceSystem
     EXPECT_EQ(calls[3].object, spriteTable.slots[2]->texture);
     EXPECT_EQ(calls[4].object, renderer.backgroundTexture);
     EXPECT_EQ(liveGraphicsObjects(), 0);
-    EXPECT_EQ(cursorShows, 1);
+    EXPECT_EQ(scriptedCursorShows(), 1);
 }
 
 } // namespace

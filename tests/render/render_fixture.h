@@ -1,7 +1,6 @@
 // What the render tests put around the renderer: a fatal-error handler that
-// records the report and throws, and doubles of the two picture lookups of the
-// settings readers, which answer what a test scripts instead of reading a
-// document (they take the place of settings/picture_settings.cpp at link time).
+// records the report and throws, and a settings document, made from what a
+// test asks for, that the real settings readers read.
 #pragma once
 
 #include "render/renderer.h"
@@ -27,7 +26,10 @@ struct FatalSnapshot {
 };
 extern FatalSnapshot lastFatal;
 
-// What the settings readers answer.
+// What the settings document holds: background is what the readers are to
+// find (noImages: no <images>; found: an <image name="background"> whose src
+// is backgroundPath; notNamed: <images> without it; unusable: such an <image>
+// without src, or with a src too long to use), and one <sprite> a name.
 struct ScriptedSettings {
     BackgroundLookup background = BackgroundLookup::noImages;
     std::string backgroundPath;
@@ -35,9 +37,11 @@ struct ScriptedSettings {
 };
 extern ScriptedSettings scriptedSettings;
 
-extern int cursorShows; // showCursor(true) calls
+// Writes scriptedSettings as a document and makes it the settings root: after
+// changing scriptedSettings, before the renderer reads it.
+void applyScriptedSettings();
 
 // Empties the renderer, the sprite table (freeing its records), the body list
-// and the doubles' records, sets the configured window size and installs the
+// and the settings, sets the configured window size and installs the
 // recording fatal-error handler.
 void resetRenderState(int width, int height);

@@ -1,19 +1,21 @@
-#include "render_doubles.h"
+#include "render_fixture.h"
 
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
+
+#include <tinyxml.h>
 
 #include <cstdio>
 #include <cstring>
 
 FatalSnapshot lastFatal;
 ScriptedSettings scriptedSettings;
-int cursorShows = 0;
 
 namespace {
 
 BodyList testBodyList;
+TiXmlDocument scriptedDocument;
 
 // Notes the report and hands control back to the test instead of ending the
 // process.
@@ -28,24 +30,31 @@ void recordFatalError(const char* text) {
 
 } // namespace
 
-void showCursor(bool show) {
-    if (show) {
-        ++cursorShows;
+void applyScriptedSettings() {
+    std::string text = "<settings>";
+    const std::string& path = scriptedSettings.backgroundPath;
+    switch (scriptedSettings.background) {
+    case BackgroundLookup::noImages:
+        break;
+    case BackgroundLookup::found:
+        text += "<images><image name='background' src='" + path + "'/></images>";
+        break;
+    case BackgroundLookup::notNamed:
+        text += "<images><image name='sky' src='sky.png'/></images>";
+        break;
+    case BackgroundLookup::unusable:
+        text += path.empty() ? "<images><image name='background'/></images>"
+                             : "<images><image name='background' src='" + path + "'/></images>";
+        break;
     }
-}
-
-BackgroundLookup findBackgroundPicture(char (&path)[backgroundPathSize]) {
-    std::snprintf(path, sizeof path, "%s", scriptedSettings.backgroundPath.c_str());
-    return scriptedSettings.background;
-}
-
-bool findSpriteFile(const char* name, char (&path)[spritePathSize]) {
-    auto found = scriptedSettings.spriteFiles.find(name);
-    if (found == scriptedSettings.spriteFiles.end()) {
-        return false;
+    text += "<sprites>";
+    for (const auto& sprite : scriptedSettings.spriteFiles) {
+        text += "<sprite name='" + sprite.first + "' file='" + sprite.second + "'/>";
     }
-    std::snprintf(path, sizeof path, "%s", found->second.c_str());
-    return true;
+    text += "</sprites></settings>";
+    scriptedDocument.Clear();
+    scriptedDocument.Parse(text.c_str());
+    settingsRoot = scriptedDocument.FirstChildElement("settings");
 }
 
 void resetRenderState(int width, int height) {
@@ -69,5 +78,5 @@ void resetRenderState(int width, int height) {
     errorFlag = 0;
     setFatalErrorHandler(recordFatalError);
     scriptedSettings = ScriptedSettings{};
-    cursorShows = 0;
+    applyScriptedSettings();
 }
