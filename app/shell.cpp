@@ -66,6 +66,9 @@ int gameMain(int showCommand) {
     mainWindow = createMainWindow(showCommand);
     if (!mainWindow) {
         std::fprintf(stderr, "Cannot create the main window: %s.\n", windowFailureReason());
+        if (const char* detail = windowFailureDetail(); *detail) {
+            std::fprintf(stderr, "%s\n", detail);
+        }
         return 1;
     }
     startTime = clockMilliseconds();

@@ -17,6 +17,8 @@
 
 namespace {
 
+std::string leftOutReason; // why Wayland was left out, for the user
+
 bool isAbsolute(const char* path) {
     return path && path[0] == '/';
 }
@@ -35,10 +37,16 @@ void noteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint3
 
 void forgetGlobal(void*, wl_registry*, uint32_t) {}
 
+const char* waylandDisplayName() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name && *name ? name : "wayland-0";
+}
+
 // Connects once, lists the compositor's globals and disconnects.
 bool compositorHasSeat() {
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
+        leftOutReason = std::string("no Wayland compositor answered at ") + waylandDisplayName();
         return false;
     }
     bool seat = false;
@@ -48,11 +56,21 @@ bool compositorHasSeat() {
     wl_display_roundtrip(display);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
+    if (!seat) {
+        leftOutReason = std::string("the Wayland compositor at ") + waylandDisplayName() +
+                        " has no seat (no keyboard)";
+    }
     return seat;
 }
 
 bool waylandUsable() {
-    return waylandSocketNamed() && compositorHasSeat();
+    if (!waylandSocketNamed()) {
+        leftOutReason = std::string("no Wayland socket can be found (WAYLAND_DISPLAY ") +
+                        (std::getenv("WAYLAND_DISPLAY") ? "is relative" : "is not set") +
+                        " and XDG_RUNTIME_DIR is not an absolute path)";
+        return false;
+    }
+    return compositorHasSeat();
 }
 
 bool namesWayland(const std::string& driver) {
@@ -95,7 +113,16 @@ bool mayTryWayland(const std::string& drivers) {
 
 } // namespace
 
+const char* waylandLeftOutReason() {
+    return leftOutReason.c_str();
+}
+
+std::string videoDriversToTry() {
+    return candidateDrivers();
+}
+
 bool chooseVideoDrivers() {
+    leftOutReason.clear();
     const std::string drivers = candidateDrivers();
     if (!mayTryWayland(drivers) || waylandUsable()) {
         return true;

@@ -101,6 +101,10 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
 // Why the last createWindow made no window, in words for the user: "no
 // display", or "the display offers no OpenGL visual".
 const char* windowFailureReason();
+// What that creation tried and why it failed, in the window system's words
+// with the display's name; empty when there is nothing more to say. Shared by
+// every backend (window_error_text.cpp).
+const char* windowFailureDetail();
 void placeWindow(WindowHandle window, int x, int y, int width, int height); // and show it
 void showWindow(WindowHandle window, int showCommand);
 void updateWindow(WindowHandle window);

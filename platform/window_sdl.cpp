@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct NativeWindow {
@@ -51,6 +52,37 @@ bool isVirtualDriver(const char* driver) {
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+const char* orUnset(const char* value) {
+    return value ? value : "(unset)";
+}
+
+// The display a driver talks to, by the variable that names it.
+std::string displayOf(const char* driver) {
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        return std::string("DISPLAY=") + orUnset(std::getenv("DISPLAY"));
+    }
+    if (driver && std::strcmp(driver, "wayland") == 0) {
+        return std::string("WAYLAND_DISPLAY=") + orUnset(std::getenv("WAYLAND_DISPLAY"));
+    }
+    return std::string("DISPLAY=") + orUnset(std::getenv("DISPLAY")) +
+           ", WAYLAND_DISPLAY=" + orUnset(std::getenv("WAYLAND_DISPLAY"));
+}
+
+// Why video did not start: the drivers tried, the displays and SDL's words,
+// and why Wayland was not among them.
+void noteVideoFailure(bool driversLeft) {
+    const char* leftOut = waylandLeftOutReason();
+    const std::string tried = videoDriversToTry();
+    if (!driversLeft) {
+        noteWindowFailureDetail("SDL_VIDEODRIVER=%s asks for Wayland alone, and %s",
+                                orUnset(SDL_GetHint(SDL_HINT_VIDEODRIVER)), leftOut);
+        return;
+    }
+    noteWindowFailureDetail("SDL started none of the video drivers %s (%s): %s%s%s", tried.c_str(),
+                            displayOf(nullptr).c_str(), SDL_GetError(), *leftOut ? "; " : "",
+                            leftOut);
+}
+
 bool startVideo() {
     if (video.tried) {
         return video.ready;
@@ -59,7 +91,9 @@ bool startVideo() {
     if (video.offscreenWanted) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
-    if (!chooseVideoDrivers() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool driversLeft = chooseVideoDrivers();
+    if (!driversLeft || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        noteVideoFailure(driversLeft);
         return false;
     }
     std::atexit(SDL_Quit);
@@ -167,9 +201,51 @@ void showOnScreen(NativeWindow* window) {
     }
 }
 
+// SDL ended up on a driver that shows nothing: asked for, or the fall-back
+// after every real one failed (the X11 one starts exactly when it can open
+// DISPLAY).
+void noteVirtualDriver() {
+    const char* driver = orUnset(SDL_GetCurrentVideoDriver());
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && SDL_strcasecmp(asked, driver) == 0) {
+        noteWindowFailureDetail("SDL_VIDEODRIVER=%s puts no window on a screen", asked);
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const std::string x11 = display && *display
+                                ? std::string("x11 could not open DISPLAY=") + display
+                                : std::string("DISPLAY is not set");
+    const char* leftOut = waylandLeftOutReason();
+    const std::string wayland =
+        *leftOut ? leftOut
+        : std::getenv("WAYLAND_DISPLAY")
+            ? std::string("wayland did not start on ") + displayOf("wayland")
+            : std::string("WAYLAND_DISPLAY is not set");
+    noteWindowFailureDetail("%s; %s; SDL fell back to its \"%s\" driver, which shows no window",
+                            x11.c_str(), wayland.c_str(), driver);
+}
+
 // A display that takes a plain window but not one for OpenGL has no visual
-// that OpenGL can draw on (an X server of 8-bit colour, for one).
-const char* describeFailedWindow() {
+// that OpenGL can draw on (an X server of 8-bit colour, for one); one where
+// not even the OpenGL library loads lacks the library. sdlError is what SDL
+// said of the window it did not make.
+const char* describeFailedWindow(const std::string& sdlError) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string where =
+        std::string("SDL's ") + orUnset(driver) + " driver on " + displayOf(driver);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        // SDL says "Failed loading <library>: <the loader's reason>" (GLX) or
+        // "Could not load ..." (EGL) when the library itself is missing;
+        // anything else is the display's lack.
+        const std::string error = SDL_GetError();
+        noteWindowFailureDetail("%s: %s", where.c_str(), error.c_str());
+        const bool missing =
+            error.rfind("Failed loading", 0) == 0 || error.rfind("Could not load", 0) == 0;
+        return missing ? "no OpenGL library could be loaded"
+                       : "the display offers no OpenGL visual";
+    }
+    SDL_GL_UnloadLibrary();
+    noteWindowFailureDetail("%s: %s", where.c_str(), sdlError.c_str());
     SDL_Window* plain = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
     if (!plain) {
         return "the window system refused the window";
@@ -210,7 +286,12 @@ void useOffscreenVideo() {
 // Only a real display gets a window, unless the offscreen driver was asked for.
 NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& spec) {
     failureReason = "no display";
-    if (!startVideo() || (!video.realDisplay && !video.offscreenWanted)) {
+    clearWindowFailureDetail();
+    if (!startVideo()) {
+        return nullptr;
+    }
+    if (!video.realDisplay && !video.offscreenWanted) {
+        noteVirtualDriver();
         return nullptr;
     }
     const WindowRect& client = spec.placement.client;
@@ -218,7 +299,7 @@ NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& sp
         SDL_CreateWindow(spec.title, client.left, client.top, client.right - client.left,
                          client.bottom - client.top, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!sdl) {
-        failureReason = describeFailedWindow();
+        failureReason = describeFailedWindow(SDL_GetError());
         return nullptr;
     }
     setIcon(sdl, spec.icon);
@@ -329,7 +410,8 @@ void showCursor(bool show) {
 void showErrorBox(const char* text, const char* detail) {
     writeErrorText(text, detail);
     if (canShowBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", errorBoxText(text, detail).c_str(),
+                                 nullptr);
     }
 }
 

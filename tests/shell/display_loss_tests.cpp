@@ -70,8 +70,9 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 
-    // In the default assets folder, in a process group of its own.
-    void startDemo(const std::string& display) {
+    // In the default assets folder, in a process group of its own; then
+    // environment changes what it is started with.
+    void startDemo(const std::string& display, const std::function<void()>& environment = {}) {
         demo = fork();
         if (demo == 0) {
             setpgid(0, 0);
@@ -84,6 +85,9 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
             unsetenv("SDL_VIDEODRIVER");
             setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
             setenv("LP_NUM_THREADS", "2", 1);
+            if (environment) {
+                environment();
+            }
             if (chdir(VERLET_ASSETS_DIR) == 0) {
                 execl(VERLET_DEMO, VERLET_DEMO, static_cast<char*>(nullptr));
             }
@@ -196,6 +200,70 @@ TEST_F(DemoOnItsOwnDisplay, ADisplayWithoutOpenGlSaysSo) {
     const Ending ending = waitForEnd(Clock::now());
     EXPECT_TRUE(ending.ended);
     EXPECT_EQ(ending.exitCode, 1);
-    EXPECT_EQ(errors(), "Cannot create the main window: the display offers no OpenGL visual.\n");
+    EXPECT_EQ(errors(), "Cannot create the main window: the display offers no OpenGL visual.\n"
+                        "SDL's x11 driver on DISPLAY=" +
+                            server.display + ": GLX is not supported\n");
+    stopXServer(&server, SIGTERM);
+}
+
+// Each way of not getting a window says, on the line after the reason, what
+// was tried and why it failed. X11 runs here; Wayland does not.
+TEST_F(DemoOnItsOwnDisplay, EachDisplayFailureSaysWhatWasTried) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const std::string runtime = folder; // holds no Wayland socket
+    struct Case {
+        const char* name;
+        std::function<void()> environment;
+        std::string reason, detail;
+    };
+    const Case cases[] = {
+        {"an unknown driver", [] { setenv("SDL_VIDEODRIVER", "bogus", 1); }, "no display",
+         "SDL started none of the video drivers bogus (DISPLAY=" + server.display +
+             ", WAYLAND_DISPLAY=(unset)): bogus not available"},
+        {"a display with no server",
+         [] {
+             setenv("DISPLAY", ":6789", 1);
+             unsetenv("XDG_RUNTIME_DIR");
+         },
+         "no display",
+         "x11 could not open DISPLAY=:6789; no Wayland socket can be found (WAYLAND_DISPLAY is not "
+         "set and XDG_RUNTIME_DIR is not an absolute path); SDL fell back to its \"offscreen\" "
+         "driver, which shows no window"},
+        {"a relative Wayland display without a runtime folder",
+         [] {
+             unsetenv("DISPLAY");
+             setenv("WAYLAND_DISPLAY", "wayland-7", 1);
+             unsetenv("XDG_RUNTIME_DIR");
+         },
+         "no display",
+         "DISPLAY is not set; no Wayland socket can be found (WAYLAND_DISPLAY is relative and "
+         "XDG_RUNTIME_DIR is not an absolute path); SDL fell back to its \"offscreen\" driver, "
+         "which shows no window"},
+        {"Wayland asked for while only X11 runs",
+         [runtime] {
+             setenv("SDL_VIDEODRIVER", "wayland", 1);
+             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+         },
+         "no display",
+         "SDL_VIDEODRIVER=wayland asks for Wayland alone, and no Wayland compositor answered at "
+         "wayland-0"},
+        {"no OpenGL library", [] { setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so.1", 1); },
+         "no OpenGL library could be loaded",
+         "SDL's x11 driver on DISPLAY=" + server.display +
+             ": Failed loading /nonexistent/libGL.so.1: /nonexistent/libGL.so.1: cannot open "
+             "shared "
+             "object file: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDemo(server.display, c.environment);
+        const Ending ending = waitForEnd(Clock::now());
+        demo = -1;
+        EXPECT_TRUE(ending.ended);
+        EXPECT_EQ(ending.exitCode, 1);
+        EXPECT_EQ(errors(), "Cannot create the main window: " + c.reason + ".\n" + c.detail + "\n");
+        std::remove((folder + "/stderr.txt").c_str());
+    }
     stopXServer(&server, SIGTERM);
 }

@@ -184,8 +184,10 @@ TEST(NoDisplay, ProgramSaysSoAndEndsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* driver : {"", "offscreen", "dummy", "wayland", "x11,wayland"}) {
         SCOPED_TRACE(driver);
+        // The line after it says what was tried; the cases' own words are
+        // checked on a real display (display_loss_tests).
         EXPECT_EXIT(runWithVideoDriver(driver), testing::ExitedWithCode(1),
-                    "^Cannot create the main window: no display\\.\n$");
+                    "^Cannot create the main window: no display\\.\n[^\n]+\n$");
     }
 }
 
@@ -196,8 +198,10 @@ TEST(WaylandWithoutSeat, CountsAsNoDisplay) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* driver : {"", "wayland"}) {
         SCOPED_TRACE(driver);
-        EXPECT_EXIT(runOnTheDisplaysGiven(driver), testing::ExitedWithCode(1),
-                    "^Cannot create the main window: no display\\.\n$");
+        EXPECT_EXIT(
+            runOnTheDisplaysGiven(driver), testing::ExitedWithCode(1),
+            "^Cannot create the main window: no display\\.\n"
+            "[^\n]*the Wayland compositor at wayland-test has no seat \\(no keyboard\\)[^\n]*\n$");
     }
 }
 
