@@ -24,6 +24,7 @@ bool createContext(GraphicsDevice* device) {
     attributes.depth = false;
     attributes.stencil = false;
     attributes.antialias = false;
+    attributes.enableExtensionsByDefault = false; // WebGL 2 itself has all the layer uses
     // The canvas is the back buffer, and like the desktop's it keeps what a
     // frame leaves under the next one.
     attributes.preserveDrawingBuffer = true;

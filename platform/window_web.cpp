@@ -46,10 +46,11 @@ EM_JS(void, wakeMessageWait, (), {
     }
 });
 
-// The page's error panel, where the page has one.
-EM_JS(void, showErrorPanel, (const char* text), {
+// The page's error panel, where the page has one: the box's text and the
+// line that says what to fix.
+EM_JS(void, showErrorPanel, (const char* text, const char* detail), {
     if (Module.showError) {
-        Module.showError(UTF8ToString(text));
+        Module.showError(UTF8ToString(text), detail ? UTF8ToString(detail) : "");
     }
 });
 
@@ -106,6 +107,14 @@ void listen(bool on) {
 }
 
 } // namespace
+
+// The page's on-screen controls press the program's keys: the same key
+// message as the keyboard's, a first press with a repeat count of 1.
+extern "C" EMSCRIPTEN_KEEPALIVE void verletPressKey(unsigned key) {
+    if (liveWindow && isCommandKey(key)) {
+        post(liveWindow, messageKeyDown, key, 1);
+    }
+}
 
 const char* canvasOf(WindowHandle window) {
     return windowLive(window) ? canvasSelector : nullptr;
@@ -203,7 +212,7 @@ void showCursor(bool show) {
 
 void showErrorBox(const char* text, const char* detail) {
     writeErrorText(text, detail);
-    showErrorPanel(text);
+    showErrorPanel(text, detail);
 }
 
 // At once: no exit-list handlers run, as after a fatal error nothing may

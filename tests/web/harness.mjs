@@ -37,7 +37,7 @@ export async function startServer(dir) {
     return serve(dir, 0, { "/assets/": assetsDir });
 }
 
-export async function startBrowser() {
+export async function startBrowser(extraFlags = []) {
     const profile = mkdtempSync(join(tmpdir(), "verlet-web-chromium-"));
     // Chromium's sandbox needs user namespaces, which a container run as root
     // may not offer.
@@ -45,7 +45,7 @@ export async function startBrowser() {
         executablePath: process.env.VERLET_CHROMIUM || "/usr/bin/chromium",
         headless: true,
         userDataDir: profile,
-        args: [...chromiumFlags, "--no-sandbox", "--window-size=1100,880"],
+        args: [...chromiumFlags, ...extraFlags, "--no-sandbox", "--window-size=1100,880"],
         defaultViewport: { width: 1100, height: 880 },
     });
     return {
@@ -84,8 +84,11 @@ export function instrumentPage() {
     };
 }
 
-export async function openPage(browser, url, messages) {
+export async function openPage(browser, url, messages, viewport) {
     const page = await browser.newPage();
+    if (viewport) {
+        await page.setViewport(viewport);
+    }
     page.on("console", (message) => messages?.push(message.text()));
     page.on("pageerror", (error) => messages?.push(String(error)));
     await page.evaluateOnNewDocument(instrumentPage);
@@ -93,12 +96,13 @@ export async function openPage(browser, url, messages) {
     return page;
 }
 
+// The frames the program has presented (one step each).
 export async function frames(page) {
-    return page.evaluate(() => window.verletProbe.frames);
+    return page.evaluate(() => window.Module?.verletPresented ?? 0);
 }
 
 export async function waitForFrames(page, count, timeout = 20000) {
-    await page.waitForFunction((n) => window.verletProbe.frames >= n, { timeout, polling: 20 }, count);
+    await page.waitForFunction((n) => (window.Module?.verletPresented ?? 0) >= n, { timeout, polling: 20 }, count);
 }
 
 export function sleep(ms) {

@@ -1,11 +1,17 @@
-// The page in Debian's Chromium, headless: nothing moves before the first
-// focus; then the canvas shows the background and the structures where the
-// physics puts them; Backspace, Space, blur, focus, sound and Escape work as
-// on the desktop; and a failing settings file shows its message in the page.
+// The page in Debian's Chromium, headless, each test on a page of its own:
+// nothing moves before the first focus; then the canvas shows the background
+// and the structures where the physics puts them; Backspace, Space, blur,
+// focus, sound and Escape work as on the desktop, and so do the on-screen
+// controls under touch; the page fits every screen; a lost graphics context
+// comes back with the same picture; every load failure says what failed; a
+// second visit works offline; a fast display does not speed the demo up.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { after, before, describe, test } from "node:test";
-import { resolve } from "node:path";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
 
 import {
     frames,
@@ -17,10 +23,12 @@ import {
     startBrowser,
     startServer,
     waitForFrames,
+    workDir,
 } from "./harness.mjs";
 
 const nativeTrace = resolve(process.env.VERLET_NATIVE_TRACE || "build/verlet-trace");
 const screenshot = process.env.VERLET_WEB_SCREENSHOT;
+const screenshotDir = join(workDir, "screens");
 const windowWidth = 1024; // the default settings
 const windowHeight = 768;
 const structuralKinds = new Set([1, 2]); // balls and wooden discs
@@ -122,11 +130,12 @@ async function visible(page, selector) {
     return page.$eval(selector, (element) => !element.hidden);
 }
 
-// A browser and a server of dir for the tests of one describe block.
-function browserServing(dir) {
+// A browser (with extra flags) and a server of dir for the tests of one
+// describe block; every test opens its own page.
+function browserServing(dir, flags = []) {
     const context = {};
     before(async () => {
-        context.browser = await startBrowser();
+        context.browser = await startBrowser(flags);
         context.server = await startServer(dir);
         context.url = context.server.url;
     });
@@ -137,24 +146,58 @@ function browserServing(dir) {
     return context;
 }
 
+const startText = "click or press Tab to start";
+
+async function waitForStartText(page) {
+    await page.waitForFunction((text) => document.getElementById("start").textContent === text, {}, startText);
+}
+
+// A page of its own with the program running: loaded, clicked (tapped where
+// the viewport has touch), a few frames presented.
+async function startedPage(context, { messages, viewport } = {}) {
+    const page = await openPage(context.browser.browser, context.url, messages, viewport);
+    await waitForStartText(page);
+    if (viewport?.hasTouch) {
+        await page.tap("#canvas");
+    } else {
+        await page.click("#canvas");
+    }
+    await waitForFrames(page, 5);
+    return page;
+}
+
+async function announced(page) {
+    return page.$eval("#status", (e) => e.textContent);
+}
+
 describe("the page", () => {
     const context = browserServing(pageDir);
-    let page;
-    const messages = [];
 
-    before(async () => {
-        page = await openPage(context.browser.browser, context.url, messages);
-        await page.waitForFunction(() => document.getElementById("start").textContent === "click to start");
-    });
-
-    test("nothing moves before the canvas first gets focus", async () => {
+    test("nothing moves before the canvas first gets focus, and the page says how to start", async () => {
+        const page = await openPage(context.browser.browser, context.url);
+        await waitForStartText(page);
         await sleep(700);
         assert.equal(await frames(page), 0);
         assert.ok(await visible(page, "#start"));
+        assert.equal(await announced(page), startText);
+        const canvas = await page.$eval("#canvas", (c) => ({
+            label: c.getAttribute("aria-label"),
+            role: c.getAttribute("role"),
+            cursor: getComputedStyle(c).cursor,
+        }));
+        assert.match(canvas.label, /Verlet Demo/);
+        assert.equal(canvas.role, "img");
+        assert.notEqual(canvas.cursor, "none");
+        // Tab reaches the canvas, starts the program and shows a focus ring.
+        await page.keyboard.press("Tab");
+        await waitForFrames(page, 5);
+        const ring = await page.$eval("#canvas", (c) => getComputedStyle(c).outlineStyle);
+        assert.notEqual(ring, "none");
+        await page.close();
     });
 
     test("after the click the canvas shows the background and both structures of scene 0", async () => {
-        await page.click("#canvas");
+        const page = await startedPage(context);
         await waitForFrames(page, 30);
         assert.ok(!(await visible(page, "#start")));
         const steps = await freeze(page);
@@ -165,23 +208,33 @@ describe("the page", () => {
         const bodies = bodiesAfter(0, steps);
         assert.equal(bodies.length, 4);
         await assertBodiesShown(page, bodies);
+        await page.close();
     });
 
-    test("blur stops the frames and focus resumes them", async () => {
-        const stopped = await frames(page);
+    test("blur stops the frames and says so; focus resumes them", async () => {
+        const page = await startedPage(context);
+        const stopped = await freeze(page);
+        assert.ok(await visible(page, "#paused"));
+        assert.equal(await announced(page), "paused — click to continue");
+        assert.notEqual(await page.$eval("#canvas", (c) => getComputedStyle(c).cursor), "none");
         await sleep(500);
         assert.equal(await frames(page), stopped);
-        await focus(page);
+        await page.click("#canvas");
         await waitForFrames(page, stopped + 10, 5000);
+        assert.ok(!(await visible(page, "#paused")));
+        await page.close();
     });
 
     test("a hard hit starts a sound: the audio context runs and a source plays", async () => {
+        const page = await startedPage(context);
         await page.waitForFunction(() => window.verletProbe.sourcesStarted > 0, { timeout: 20000 });
         const states = await page.evaluate(() => window.verletProbe.audioContexts.map((c) => c.state));
         assert.deepEqual(states, ["running"]);
+        await page.close();
     });
 
     test("Backspace shows scene 1", async () => {
+        const page = await startedPage(context);
         await page.keyboard.press("Backspace");
         const pressed = await frames(page);
         await waitForFrames(page, pressed + 20);
@@ -190,45 +243,202 @@ describe("the page", () => {
         const bodies = bodiesAfter(1, steps);
         assert.equal(bodies.length, 6);
         await assertBodiesShown(page, bodies);
+        await page.close();
     });
 
     test("Space kicks the structures off their unkicked paths", async () => {
-        await focus(page);
-        await page.keyboard.press("Enter"); // scene 1 from its start again
+        const page = await startedPage(context);
+        await page.keyboard.press("Enter"); // scene 0 from its start again
         const restarted = await frames(page);
         await page.keyboard.press("Space");
-        await waitForFrames(page, restarted + 40);
-        const steps = (await freeze(page)) - restarted;
-        const unkicked = bodiesAfter(1, steps);
-        const differences = await differencesFromBackground(page, unkicked);
-        const left = differences.filter((d) => d < showsBackground).length;
-        assert.ok(left >= unkicked.length / 2, `${left} of ${unkicked.length} unkicked places are empty`);
+        await assertKickedOffPaths(page, 0, restarted);
+        await page.close();
     });
 
     test("Escape ends the program and the page says so", async () => {
-        await focus(page);
+        const messages = [];
+        const page = await startedPage(context, { messages });
         await page.keyboard.press("Escape");
-        await page.waitForFunction(() => !document.getElementById("ended").hidden, { timeout: 5000 });
-        const ended = await frames(page);
-        await sleep(300);
-        assert.equal(await frames(page), ended);
-        assert.equal(await page.$eval("#canvas", (c) => c.style.visibility), "hidden");
+        await assertEnded(page);
+        assert.match(await page.$eval("#ended", (e) => e.textContent), /Reload the page/);
         assert.ok(!(await visible(page, "#error")));
         assert.deepEqual(messages.filter((m) => /error|abort/i.test(m)), []);
+        await page.close();
     });
 });
 
-describe("a settings file that fails", () => {
+async function assertKickedOffPaths(page, scene, restarted) {
+    await waitForFrames(page, restarted + 40);
+    const steps = (await freeze(page)) - restarted;
+    const unkicked = bodiesAfter(scene, steps);
+    const differences = await differencesFromBackground(page, unkicked);
+    const left = differences.filter((d) => d < showsBackground).length;
+    assert.ok(left >= unkicked.length / 2, `${left} of ${unkicked.length} unkicked places are empty`);
+}
+
+async function assertEnded(page) {
+    await page.waitForFunction(() => !document.getElementById("ended").hidden, { timeout: 5000 });
+    const ended = await frames(page);
+    await sleep(300);
+    assert.equal(await frames(page), ended);
+    assert.equal(await page.$eval("#canvas", (c) => c.style.visibility), "hidden");
+    assert.notEqual(await page.$eval("#canvas", (c) => getComputedStyle(c).cursor), "none");
+}
+
+// Where an element lies, and whether the page scrolls.
+async function layout(page, selector) {
+    return page.evaluate((selector) => {
+        const box = document.querySelector(selector).getBoundingClientRect();
+        const root = document.documentElement;
+        return {
+            box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+            viewport: { width: innerWidth, height: innerHeight },
+            scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
+        };
+    }, selector);
+}
+
+function assertInside({ box, viewport }, what) {
+    const inside = box.left >= 0 && box.top >= 0 && box.right <= viewport.width && box.bottom <= viewport.height;
+    assert.ok(inside && box.width > 0 && box.height > 0,
+        `${what} at ${JSON.stringify(box)} is not inside ${viewport.width} x ${viewport.height}`);
+}
+
+const phone = { isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
+describe("any screen", () => {
+    const context = browserServing(pageDir);
+    const screens = [
+        { width: 1920, height: 1080, deviceScaleFactor: 1 },
+        { width: 1366, height: 657, deviceScaleFactor: 1 },
+        { width: 800, height: 600, deviceScaleFactor: 1 },
+        { width: 800, height: 600, deviceScaleFactor: 2 },
+        { width: 320, height: 480, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+        { width: 390, height: 844, ...phone },
+        { width: 844, height: 390, ...phone },
+    ];
+    for (const viewport of screens) {
+        const name = `${viewport.width} x ${viewport.height} @${viewport.deviceScaleFactor}`;
+        test(`${name}: the canvas and the controls are inside the viewport, the buffer in device pixels`, async () => {
+            const page = await startedPage(context, { viewport });
+            await waitForFrames(page, 20);
+            await freeze(page);
+            mkdirSync(screenshotDir, { recursive: true });
+            await page.screenshot({ path: join(screenshotDir, `${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}.png`) });
+            const canvas = await layout(page, "#canvas");
+            assert.ok(!canvas.scrolls, "the page scrolls");
+            assertInside(canvas, "the canvas");
+            for (const control of ["Next scene", "Restart", "Kick", "Quit"]) {
+                const selector = `#controls button[data-key]:nth-child(${["Next scene", "Restart", "Kick", "Quit"].indexOf(control) + 1})`;
+                assertInside(await layout(page, selector), control);
+            }
+            // The window's aspect ratio, the whole width or height used.
+            const { box, viewport: shown } = canvas;
+            assert.ok(Math.abs(box.width / box.height - 1034 / 798) < 0.01, `${box.width} x ${box.height}`);
+            assert.ok(box.width >= shown.width - 40 || box.height >= shown.height * 0.6, `${box.width} x ${box.height} is small`);
+            const buffer = await page.$eval("#canvas", (c) => [c.width, c.height]);
+            const ratio = viewport.deviceScaleFactor;
+            assert.ok(Math.abs(buffer[0] - box.width * ratio) <= 1 && Math.abs(buffer[1] - box.height * ratio) <= 1,
+                `drawing buffer ${buffer} for ${box.width} x ${box.height} CSS pixels at ratio ${ratio}`);
+            await assertBackgroundShown(page);
+            await page.close();
+        });
+    }
+});
+
+describe("the on-screen controls under touch", () => {
+    const context = browserServing(pageDir);
+    const viewport = { width: 390, height: 844, ...phone };
+
+    async function tapControl(page, label) {
+        const [button] = await page.$$(`xpath/.//button[text()="${label}"]`);
+        await button.tap();
+    }
+
+    test("a tap on the canvas starts the program", async () => {
+        const page = await openPage(context.browser.browser, context.url, undefined, viewport);
+        await waitForStartText(page);
+        await page.tap("#canvas");
+        await waitForFrames(page, 10);
+        assert.ok(!(await visible(page, "#start")));
+        await page.close();
+    });
+
+    test("Next scene shows scene 1 and Restart builds it again, as Backspace and Enter do", async () => {
+        const page = await startedPage(context, { viewport });
+        await tapControl(page, "Next scene");
+        await waitForFrames(page, (await frames(page)) + 60);
+        await tapControl(page, "Restart");
+        const restarted = await frames(page);
+        await waitForFrames(page, restarted + 20);
+        const steps = (await freeze(page)) - restarted;
+        const bodies = bodiesAfter(1, steps);
+        assert.equal(bodies.length, 6);
+        await assertBodiesShown(page, bodies);
+        await page.close();
+    });
+
+    test("Kick moves the structures off their paths, as Space does", async () => {
+        const page = await startedPage(context, { viewport });
+        await tapControl(page, "Restart");
+        const restarted = await frames(page);
+        await tapControl(page, "Kick");
+        await assertKickedOffPaths(page, 0, restarted);
+        await page.close();
+    });
+
+    test("Quit ends the program, as Escape does", async () => {
+        const page = await startedPage(context, { viewport });
+        await tapControl(page, "Quit");
+        await assertEnded(page);
+        await page.close();
+    });
+});
+
+describe("failures the page shows", () => {
     const context = browserServing(missingSpritePageDir);
 
-    test("shows the sprite's message in the error panel and on the console", async () => {
-        const messages = [];
-        const page = await openPage(context.browser.browser, context.url, messages);
-        await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 20000 });
-        assert.equal(await page.$eval("#error", (e) => e.textContent), 'Cannot load sprite "stick".\n');
-        assert.ok(messages.some((m) => m.includes('Cannot load sprite "stick".')));
-        await page.waitForFunction(() => !document.getElementById("ended").hidden, { timeout: 5000 });
-        assert.equal(await frames(page), 0);
+    test("a settings file that fails: its message and what to fix, in view, and no advice to reload", async () => {
+        for (const viewport of [{ width: 1366, height: 657 }, { width: 390, height: 844, ...phone }]) {
+            const messages = [];
+            const page = await openPage(context.browser.browser, context.url, messages, viewport);
+            await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 20000 });
+            const text = await page.$eval("#error", (e) => e.textContent);
+            assert.match(text, /^Cannot load sprite "stick"\.\n/);
+            assert.match(text.split("\n")[1], /stick/, text);
+            assert.ok(messages.some((m) => m.includes('Cannot load sprite "stick".')));
+            assertInside(await layout(page, "#error"), "the error panel");
+            await page.waitForFunction(() => !document.getElementById("ended").hidden, { timeout: 5000 });
+            assert.doesNotMatch(await page.$eval("#ended", (e) => e.textContent), /[Rr]eload/);
+            assert.notEqual(await page.$eval("#canvas", (c) => getComputedStyle(c).cursor), "none");
+            assert.equal(await frames(page), 0);
+            await page.close();
+        }
+    });
+
+    test("assets that answer 404, and the page opened as a file, say what failed", async () => {
+        const dir = mkdtempSync(join(tmpdir(), "verlet-no-data-"));
+        try {
+            cpSync(pageDir, dir, { recursive: true, filter: (file) => !/verlet-demo\.data/.test(file) });
+            const { server, url } = await startServer(dir);
+            try {
+                const page = await openPage(context.browser.browser, url);
+                await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 20000 });
+                assert.match(await page.$eval("#error", (e) => e.textContent), /verlet-demo\.data/);
+                await page.click("#canvas");
+                await sleep(300);
+                assert.equal(await frames(page), 0);
+                await page.close();
+            } finally {
+                server.close();
+            }
+            const page = await openPage(context.browser.browser, pathToFileURL(join(dir, "index.html")).href);
+            await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 5000 });
+            assert.match(await page.$eval("#error", (e) => e.textContent), /served over HTTP/);
+            await page.close();
+        } finally {
+            rmSync(dir, { recursive: true, force: true });
+        }
     });
 });
 
@@ -243,5 +453,49 @@ describe("a click while the page is still loading", () => {
         await page.goto(context.url, { waitUntil: "load" });
         await waitForFrames(page, 10);
         assert.ok(!(await visible(page, "#start")));
+        await page.close();
+    });
+});
+
+describe("a second visit", () => {
+    const context = browserServing(pageDir);
+
+    test("works with the server stopped: the program starts and draws", async () => {
+        const page = await openPage(context.browser.browser, context.url);
+        await page.evaluate(async () => {
+            await navigator.serviceWorker.ready;
+            // The worker keeps the files as it installs.
+            while (!(await caches.match("verlet-demo.data"))) {
+                await new Promise((done) => setTimeout(done, 50));
+            }
+        });
+        const manifest = await page.evaluate(async () => (await fetch("manifest.webmanifest")).json());
+        assert.equal(manifest.display, "standalone");
+        assert.ok(manifest.icons.some((icon) => icon.sizes === "256x256"));
+        // The reference picture of the check below, kept by the worker too.
+        await page.evaluate(async () => (await fetch("/assets/background.png")).blob());
+        await new Promise((done) => context.server.server.close(done));
+        context.server.server.closeAllConnections?.();
+        await page.reload({ waitUntil: "load" });
+        await waitForStartText(page);
+        await page.click("#canvas");
+        await waitForFrames(page, 20);
+        await freeze(page);
+        await assertBackgroundShown(page);
+        await page.close();
+    });
+});
+
+describe("a display faster than 60 Hz", () => {
+    const context = browserServing(pageDir, ["--disable-gpu-vsync", "--disable-frame-rate-limit"]);
+
+    test("the page steps no more than 75 times a second, and keeps stepping", async () => {
+        const page = await startedPage(context);
+        await waitForFrames(page, 60, 30000); // the rate is measured from the first frames
+        const first = await frames(page);
+        await sleep(3000);
+        const rate = ((await frames(page)) - first) / 3;
+        assert.ok(rate <= 75 && rate >= 20, `${rate} steps per second`);
+        await page.close();
     });
 });
