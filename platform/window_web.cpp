@@ -108,11 +108,12 @@ void listen(bool on) {
 
 } // namespace
 
-// The page's on-screen controls press the program's keys: the same key
-// message as the keyboard's, a first press with a repeat count of 1.
+// The page's on-screen controls press the program's keys: fed as a first
+// press of the key, as the keyboard's are.
 extern "C" EMSCRIPTEN_KEEPALIVE void verletPressKey(unsigned key) {
     if (liveWindow && isCommandKey(key)) {
-        post(liveWindow, messageKeyDown, key, 1);
+        feedKeyDown(liveWindow->window, key, false, false);
+        wakeMessageWait();
     }
 }
 
