@@ -359,6 +359,28 @@ TEST(Scenes, RestartRebuildsTheSameStartState) {
     }
 }
 
+// A chain's step is the cosine and the sine rounded to single precision and
+// then scaled by 150. The scene table's 30 degrees hides the first rounding
+// (and positions of a few hundred pixels hide one unit in the last place), so
+// this chain stands at 60 degrees in a window that puts its first body at
+// x = 0: there cos rounded is 0.49999997, and the step along x 74.9999924
+// instead of 75.
+TEST(Scenes, AChainsStepIsTheRoundedCosineAndSineScaled) {
+    windowWidth = 150; // the first of two bodies at 150 / 2 - 75 = 0
+    windowHeight = 1;
+    resetWorld();
+    BodyGroup* group = createGroup(world.bodyList, world.constraintList);
+    buildChain(group, 2, 0.5f, 1.0471976f);
+    EXPECT_EQ(group->bodies[0]->x, 0.0f);
+    EXPECT_EQ(group->bodies[0]->y, 0.5f);
+    EXPECT_EQ(group->bodies[1]->x, 74.9999924f);
+    EXPECT_EQ(group->bodies[1]->y, 130.403824f);
+    releaseGroup(group);
+    resetWorld();
+    windowWidth = 1024;
+    windowHeight = 768;
+}
+
 TEST(Scenes, UnknownScenesAndTooSmallStructuresBuildNothing) {
     for (int scene : {-1, 8, 1000}) {
         build(scene);
