@@ -15,6 +15,9 @@ constexpr float kickSpeedA = 20.0f;
 constexpr float kickSpeedB = 25.0f;
 constexpr float spinSpeed = 4.0f;
 
+// a x 2 pi / 2141 in double and rounded once: in float the product would be
+// rounded before the division, and the direction of some kicks would move by
+// a unit in the last place.
 float kickAngle(std::int32_t direction) {
     return float(double(direction) * fullTurn / kickDirections);
 }
@@ -23,14 +26,18 @@ float kickAngle(std::int32_t direction) {
 // ones; the lowest bit decides, so negative directions follow the same rule.
 float spinAngle(float angle, std::int32_t direction) {
     bool odd = (static_cast<std::uint32_t>(direction) & 1u) != 0;
-    return float(odd ? double(angle) + quarterTurn : double(angle) - quarterTurn);
+    return odd ? angle + quarterTurn : angle - quarterTurn;
 }
 
 } // namespace
 
+// The cosine and sine in double, and the previous position rounded once from
+// the double product and difference: with cosf and sinf, or with the product
+// rounded to float first, a kicked body's previous position would differ in
+// its last bit for some directions, and the trajectory from there on.
 void setBodyVelocity(Body* body, float angle, float speed) {
-    body->prevX = float(body->x - double(speed) * std::cos(double(angle)));
-    body->prevY = float(body->y - double(speed) * std::sin(double(angle)));
+    body->prevX = float(body->x - speed * std::cos(double(angle)));
+    body->prevY = float(body->y - speed * std::sin(double(angle)));
     body->prevZ = body->z;
 }
 
@@ -74,9 +81,9 @@ void translateGroup(BodyGroup* group, float dx, float dy) {
         if (body == nullptr) {
             continue;
         }
-        body->x = float(double(body->x) + dx);
-        body->y = float(double(body->y) + dy);
-        body->prevX = float(double(body->prevX) + dx);
-        body->prevY = float(double(body->prevY) + dy);
+        body->x += dx;
+        body->y += dy;
+        body->prevX += dx;
+        body->prevY += dy;
     }
 }

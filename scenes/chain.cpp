@@ -21,8 +21,14 @@ void buildChain(BodyGroup* group, int count, float stiffness, float angle) {
     const BodyKinds kinds = kindsForStiffness(stiffness);
     BodyList* list = group->bodyList;
 
-    const float dx = float(double(float(std::cos(double(angle)))) * linkLength);
-    const float dy = float(double(float(std::sin(double(angle)))) * linkLength);
+    // The step is the cosine and the sine rounded to single precision, then
+    // scaled (the float product is that product rounded again). The rounding
+    // comes before the scaling: at 60 degrees the cosine rounds to 0.49999997
+    // and the step along x is 74.9999924, not 75. Both are taken in double and
+    // rounded here, as cosf and sinf are not correctly rounded in every C
+    // library.
+    const float dx = float(std::cos(double(angle))) * linkLength;
+    const float dy = float(std::sin(double(angle))) * linkLength;
     // The chain is centred on the window by its link count, whatever its angle.
     float x = float(windowWidth * 0.5 - links * halfLink);
     float y = float(windowHeight * 0.5);
@@ -32,14 +38,14 @@ void buildChain(BodyGroup* group, int count, float stiffness, float angle) {
     group->visuals[0] = placeBody(list, kinds.visual, 0.0f, 0.0f, 0.0f);
     group->bodies[0] = placeBody(list, kinds.body, x, y, sceneZ);
     for (int i = 1; i < links; ++i) {
-        x = float(double(x) + dx);
-        y = float(double(y) + dy);
+        x += dx; // accumulated, each sum rounded to single precision
+        y += dy;
         group->visuals[i] = placeBody(list, kinds.visual, 0.0f, 0.0f, 0.0f);
         group->bodies[i] = placeBody(list, kinds.body, x, y, sceneZ);
         connectSlot(group, i - 1, i - 1, i, stiffness);
     }
-    x = float(double(x) + dx);
-    y = float(double(y) + dy);
+    x += dx;
+    y += dy;
     group->bodies[links] = placeBody(list, kinds.body, x, y, sceneZ);
     connectSlot(group, links - 1, links - 1, links, stiffness);
     releaseVisualTable(group);
