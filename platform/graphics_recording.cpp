@@ -45,6 +45,7 @@ struct Recording {
     int failedResetsLeft = 0;
     GraphicsDevice* current = nullptr;
     PresentHook presentHook = nullptr;
+    void (*listener)(const std::string&) = nullptr;
 };
 
 Recording& recording() {
@@ -64,6 +65,9 @@ RecordedCall& record(const std::string& text, const void* object = nullptr) {
     call.text = text;
     call.object = object;
     recording().calls.push_back(call);
+    if (recording().listener) {
+        recording().listener(text);
+    }
     return recording().calls.back();
 }
 
@@ -140,6 +144,10 @@ void resetGraphicsRecording() {
 
 const std::vector<RecordedCall>& recordedGraphicsCalls() {
     return recording().calls;
+}
+
+void listenToGraphicsCalls(void (*listener)(const std::string& text)) {
+    recording().listener = listener;
 }
 
 void clearRecordedGraphicsCalls() {

@@ -40,7 +40,12 @@ const Matrix& transformOf(const RecordedDrawState& state, TransformKind which);
 // The draws since the calls were last forgotten, in order.
 const std::vector<RecordedDraw>& recordedDraws();
 
-// Forgets the calls, the scripted failures and pictures, and every object.
+// Called with each call's text as it is logged (null: nobody), so that a test
+// can put the graphics calls beside its other records.
+void listenToGraphicsCalls(void (*listener)(const std::string& text));
+
+// Forgets the calls, the scripted failures and pictures, and every object,
+// and the listener.
 void resetGraphicsRecording();
 const std::vector<RecordedCall>& recordedGraphicsCalls();
 void clearRecordedGraphicsCalls(); // and the draws

@@ -23,11 +23,15 @@ struct Recording {
     WindowHandle window = nullptr;
     int nextId = 1;
     std::map<int, SoundBuffer*> live;
+    void (*listener)(const std::string&) = nullptr;
 };
 Recording recording;
 
 void record(const std::string& line) {
     recording.calls.push_back(line);
+    if (recording.listener) {
+        recording.listener(line);
+    }
 }
 
 std::string name(const SoundBuffer* buffer) {
@@ -73,6 +77,10 @@ std::vector<std::string> soundCallsStartingWith(const std::string& prefix) {
 
 SoundScript& soundScript() {
     return recording.script;
+}
+
+void listenToSoundCalls(void (*listener)(const std::string& line)) {
+    recording.listener = listener;
 }
 
 void resetSoundRecording() {

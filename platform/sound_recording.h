@@ -29,7 +29,10 @@ const std::vector<std::string>& soundCalls();
 std::vector<std::string> soundCallsStartingWith(const std::string& prefix);
 
 SoundScript& soundScript();
-// Forgets every call and buffer and resets the script.
+// Called with each line as it is logged (null: nobody), so that a test can
+// put the sound calls beside its other records.
+void listenToSoundCalls(void (*listener)(const std::string& line));
+// Forgets every call and buffer and the listener, and resets the script.
 void resetSoundRecording();
 
 WindowHandle cooperativeWindow(); // of the last cooperative call

@@ -97,11 +97,15 @@ void releaseSprites(SpriteTable& table) {
         if (!sprite) {
             continue;
         }
+        // Nulled, so that a record a later start-up does not fill again
+        // (its load failed) is not released twice.
         if (sprite->vertexBuffer) {
             releaseVertexBuffer(sprite->vertexBuffer);
+            sprite->vertexBuffer = nullptr;
         }
         if (sprite->texture) {
             releaseTexture(sprite->texture);
+            sprite->texture = nullptr;
         }
     }
 }

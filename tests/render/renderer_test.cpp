@@ -493,6 +493,8 @@ TEST_F(RendererTest, LostDeviceIsResetOncePerFrameUntilTheResetSucceeds) {
 
 TEST_F(RendererTest, ReleaseGoesSpritesFirstThenBackgroundBackBufferDeviceSystem) {
     startUp({{"ball", {64, 64}}, {"woodcircle", {32, 32}}});
+    const VertexBuffer* ballQuad = spriteTable.slots[1]->vertexBuffer;
+    const Texture* woodTexture = spriteTable.slots[2]->texture;
     clearRecordedGraphicsCalls();
     releaseGraphics();
     const Texts expected = {"releaseVertexBuffer", "releaseTexture", "releaseVertexBuffer",
@@ -500,8 +502,11 @@ TEST_F(RendererTest, ReleaseGoesSpritesFirstThenBackgroundBackBufferDeviceSystem
                             "releaseSurface",      "releaseDevice",  "releaseGraphicsSystem"};
     EXPECT_EQ(recordedGraphicsTexts(), expected);
     const auto& calls = recordedGraphicsCalls();
-    EXPECT_EQ(calls[0].object, spriteTable.slots[1]->vertexBuffer);
-    EXPECT_EQ(calls[3].object, spriteTable.slots[2]->texture);
+    EXPECT_EQ(calls[0].object, ballQuad);
+    EXPECT_EQ(calls[3].object, woodTexture);
+    // Nothing released is still referenced.
+    EXPECT_EQ(spriteTable.slots[1]->vertexBuffer, nullptr);
+    EXPECT_EQ(spriteTable.slots[2]->texture, nullptr);
     EXPECT_EQ(calls[4].object, renderer.backgroundTexture);
     EXPECT_EQ(liveGraphicsObjects(), 0);
     EXPECT_EQ(scriptedCursorShows(), 1);

@@ -11,7 +11,7 @@
 #include "platform/window_keys.h"
 #include "platform/window_sdl.h"
 #include "settings/settings.h"
-#include "tests/shell/subsystem_stubs.h"
+#include "tests/shell/subsystem_probes.h"
 
 #include "tests/shell/x_client.h"
 
@@ -32,7 +32,9 @@ void enterFolderWithSettings() {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     ASSERT_EQ(chdir(pattern), 0);
     std::ofstream(settingsFileName)
-        << "<settings><game name='Verlet X'/><renderer width='800' height='600'/></settings>";
+        << settingsWith("<game name='Verlet X'/><renderer width='800' height='600'/>");
+    writeSubsystemSounds(pattern);
+    resetSubsystemProbes();
 }
 
 enum class Phase { start, waitActive, waitScene, waitInactive, waitActiveAgain, waitEnd };
@@ -75,7 +77,7 @@ void onIdle() {
         break;
     }
     case Phase::waitActive:
-        if (appActive && stubs.framesRendered >= 2) {
+        if (appActive && probes.framesRendered >= 2) {
             sendKey(d.x, d.window, "BackSpace");
             d.phase = Phase::waitScene;
         }
@@ -89,7 +91,7 @@ void onIdle() {
     case Phase::waitInactive:
         if (!appActive) {
             // The loop now blocks in SDL; give the focus back from outside later.
-            d.framesWhenInactive = stubs.framesRendered;
+            d.framesWhenInactive = probes.framesRendered;
             d.refocus = std::thread([window = d.window] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 XClient* other = openXClient();
@@ -101,7 +103,7 @@ void onIdle() {
         break;
     case Phase::waitActiveAgain:
         if (appActive) {
-            d.framesSeenInactive = stubs.framesRendered - d.framesWhenInactive;
+            d.framesSeenInactive = probes.framesRendered - d.framesWhenInactive;
             sendClose(d.x, d.window);
             d.phase = Phase::waitEnd;
         }
@@ -174,7 +176,7 @@ TEST(RealX, ProgramRunsOnARealWindowDrivenThroughTheXServer) {
     EXPECT_EQ(state.phase, Phase::waitEnd);
     EXPECT_EQ(world.sceneNumber, 1);
     EXPECT_EQ(state.framesSeenInactive, 0) << "frames ran while another client had the focus";
-    EXPECT_EQ(std::count(stubs.ownLog.begin(), stubs.ownLog.end(), "releaseGraphics"), 1);
+    EXPECT_EQ(std::count(probes.ownLog.begin(), probes.ownLog.end(), "graphics releaseDevice"), 1);
     EXPECT_EQ(sdlWindowOf(mainWindow), nullptr) << "the close destroyed the window";
     EXPECT_EQ(errorFlag, 0);
     closeXClient(state.x);

@@ -10,11 +10,12 @@
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/harness/program_run.h"
-#include "tests/shell/subsystem_stubs.h"
+#include "tests/shell/subsystem_probes.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -37,9 +38,9 @@ void onIdle() {
             return;
         case Step::frames:
             if (step.target < 0) {
-                step.target = stubs.framesRendered + step.count;
+                step.target = probes.framesRendered + step.count;
             }
-            if (stubs.framesRendered < step.target) {
+            if (probes.framesRendered < step.target) {
                 if (scriptedWaiting()) {
                     throw ScriptedStall{}; // inactive: those frames will never come
                 }
@@ -112,10 +113,11 @@ void ShellRun::SetUp() {
     folder = pattern;
     ASSERT_EQ(chdir(folder.c_str()), 0);
     writeSettings(plainSettings);
+    writeSubsystemSounds(folder);
 
     resetScriptedWindow();
-    resetStubs();
-    stubs.record = recordCall;
+    resetSubsystemProbes();
+    probes.record = recordCall;
     setManualClock(0);
     mainWindow = nullptr;
     appActive = 0;
@@ -134,9 +136,8 @@ void ShellRun::SetUp() {
 
 void ShellRun::TearDown() {
     script.clear();
-    removeSettings();
     if (chdir(previousFolder.c_str()) == 0) {
-        rmdir(folder.c_str());
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "tests/shell/subsystem_probes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,9 +46,5 @@ class ShellRun : public ::testing::Test {
     std::string previousFolder;
 };
 
-constexpr const char* plainSettings = R"(<?xml version="1.0"?>
-<settings>
-  <game name="Verlet Test"/>
-  <renderer width="800" height="600"/>
-</settings>
-)";
+const std::string plainSettings =
+    settingsWith(R"(<game name="Verlet Test"/><renderer width="800" height="600"/>)");

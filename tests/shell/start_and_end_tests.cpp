@@ -4,11 +4,12 @@
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
+#include "platform/sound_recording.h"
 #include "platform/window_scripted.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/shell/shell_run.h"
-#include "tests/shell/subsystem_stubs.h"
+#include "tests/shell/subsystem_probes.h"
 
 #include <cstring>
 #include <string>
@@ -18,23 +19,50 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 namespace {
-const std::vector<std::string> orderNames = {
-    "createWindow", "placeWindow", "showWindow",      "setFocus",    "create",
-    "load",         "read",        "clearSoundGates", "renderFrame", "destroyWindow",
-    "release",      "delete",      "errorBox",        "quit",        "exit"};
-}
+// What the subsystems ask of the backends, one line for each step of start-up
+// and shutdown: the device, each picture, the frames, the sound device and
+// each sound's buffer; buffer #5 stands for releaseSounds.
+const std::vector<std::string> orderNames = {"createWindow",
+                                             "placeWindow",
+                                             "showWindow",
+                                             "setFocus",
+                                             "graphics createDevice",
+                                             "graphics createTextureFromFile",
+                                             "graphics present",
+                                             "sound open",
+                                             "sound create",
+                                             "destroyWindow",
+                                             "sound release #5",
+                                             "sound close",
+                                             "graphics releaseDevice",
+                                             "errorBox",
+                                             "quit",
+                                             "exit"};
+const std::vector<std::string> shutdownNames = {"destroyWindow", "sound release #5",
+                                                "sound close",   "graphics releaseDevice",
+                                                "errorBox",      "quit",
+                                                "exit"};
+const std::string bufferFormat = " format=1,1,22050,44100,2,16 flags=2";
+} // namespace
 
 TEST_F(ShellRun, StartsUpRunsAFrameAndShutsDownInOrder) {
     EXPECT_EQ(run({activate(), framesRun(1), postKey(keyEscape)}), 0);
-    EXPECT_THAT(logOf(orderNames),
-                ElementsAre("createWindow", "placeWindow", "showWindow", "setFocus",
-                            "createGraphicsDevice", "loadBackground", "loadSprite 1 ball",
-                            "loadSprite 2 woodcircle", "loadSprite 3 spring", "loadSprite 4 stick",
-                            "clearSoundGates 0", "renderFrame", "createSoundBank",
-                            "readSoundFormat", "loadSounds", "destroyWindow", "releaseSounds",
-                            "releaseSoundDevice", "deleteSoundBank", "releaseGraphics", "quit 0"));
+    EXPECT_THAT(
+        logOf(orderNames),
+        ElementsAre("createWindow", "placeWindow", "showWindow", "setFocus",
+                    "graphics createDevice width=0 height=0 count=1 windowed=1 depth=0 lockable=1 "
+                    "retrace",
+                    "graphics createTextureFromFile background.png mips=1",
+                    "graphics createTextureFromFile ball.png mips=0",
+                    "graphics createTextureFromFile woodcircle.png mips=0",
+                    "graphics createTextureFromFile spring.png mips=0",
+                    "graphics createTextureFromFile stick.png mips=0", "graphics present",
+                    "sound open", "sound create #1 bytes=7056" + bufferFormat,
+                    "sound create #5 bytes=12348" + bufferFormat,
+                    "sound create #9 bytes=13230" + bufferFormat, "destroyWindow",
+                    "sound release #5", "sound close", "graphics releaseDevice", "quit 0"));
     EXPECT_EQ(world.sceneNumber, 0);
-    EXPECT_GT(stubs.bodiesWhenSoundBankMade, 0) << "scene 0 is built before the sound bank";
+    EXPECT_GT(probes.bodiesWhenSoundOpened, 0) << "scene 0 is built before the sound bank";
     EXPECT_EQ(soundBank, nullptr);
 }
 
@@ -46,11 +74,10 @@ struct Ending {
 };
 
 TEST_F(ShellRun, EscapeCloseAndAltF4EndWithCodeZeroAndNoBox) {
-    const std::vector<std::string> full = {"destroyWindow",      "releaseSounds",
-                                           "releaseSoundDevice", "deleteSoundBank",
-                                           "releaseGraphics",    "quit 0"};
-    const std::vector<std::string> silent = {"destroyWindow", "deleteSoundBank", "releaseGraphics",
-                                             "quit 0"};
+    const std::vector<std::string> full = {"destroyWindow", "sound release #5", "sound close",
+                                           "graphics releaseDevice", "quit 0"};
+    // The bank never had a device: nothing of it to release.
+    const std::vector<std::string> silent = {"destroyWindow", "graphics releaseDevice", "quit 0"};
     const Ending endings[] = {
         {"Escape", postKey(keyEscape), true, full},
         {"close box", postMessageStep(messageClose), true, full},
@@ -61,11 +88,12 @@ TEST_F(ShellRun, EscapeCloseAndAltF4EndWithCodeZeroAndNoBox) {
         SCOPED_TRACE(ending.name);
         TearDown();
         SetUp();
-        stubs.soundReady = ending.soundReady;
+        soundScript().openFails = !ending.soundReady;
         // A second close queued behind the first is dropped with the window.
         EXPECT_EQ(run({activate(), framesRun(2), ending.step, postMessageStep(messageClose)}), 0);
         EXPECT_THAT(scriptedErrorBoxes(), IsEmpty());
-        EXPECT_THAT(logOf({"destroyWindow", "release", "delete", "quit", "exit"}),
+        EXPECT_THAT(logOf({"destroyWindow", "sound release #5", "sound close",
+                           "graphics releaseDevice", "quit", "exit"}),
                     ElementsAreArray(ending.shutdown));
         EXPECT_TRUE(scriptedWindow(mainWindow).destroyed);
     }
@@ -96,7 +124,7 @@ TEST_F(ShellRun, UnusableSettingsFileEndsWithItsMessageBeforeAnyWindow) {
         EXPECT_EQ(run({}), 1);
         EXPECT_THAT(scriptedErrorBoxes(), ElementsAre(bad.message));
         EXPECT_EQ(scriptedWindowCount(), 0);
-        EXPECT_THAT(logOf({"create", "load"}), IsEmpty());
+        EXPECT_THAT(logOf({"createWindow", "graphics", "sound"}), IsEmpty());
         EXPECT_EQ(errorFlag, 1);
     }
 }
@@ -126,7 +154,7 @@ TEST_F(ShellRun, NoDisplaySaysSoAndEndsWithCodeOne) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(said, "Cannot create the main window: no display.\n");
     EXPECT_THAT(scriptedErrorBoxes(), IsEmpty());
-    EXPECT_THAT(logOf({"create", "load"}), ElementsAre("createWindow"));
+    EXPECT_THAT(logOf({"createWindow", "graphics", "sound"}), ElementsAre("createWindow"));
 }
 
 // Nothing that would ask the dead window system runs: no window destruction,
@@ -137,20 +165,28 @@ TEST_F(ShellRun, LostDisplayClosesTheSoundAloneAndEndsWithCodeOne) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(said, "Lost the connection to the display.\n");
-    EXPECT_THAT(logOf({"displayLost", "destroyWindow", "release", "delete", "errorBox", "quit",
-                       "exit", "showCursor"}),
-                ElementsAre("displayLost", "releaseSounds", "releaseSoundDevice", "deleteSoundBank",
-                            "exit 1"));
+    std::vector<std::string> names = shutdownNames;
+    names.insert(names.end(), {"displayLost", "graphics release"});
+    EXPECT_THAT(logOf(names),
+                ElementsAre("displayLost", "sound release #5", "sound close", "exit 1"));
+    EXPECT_EQ(scriptedCursorShows(), 0) << "the graphics were not released";
     EXPECT_EQ(soundBank, nullptr);
 }
 
 TEST_F(ShellRun, FatalErrorDuringStartUpShowsTheBoxAfterTheWindowAndGraphicsAreGone) {
-    stubs.fatalSprite = "spring";
+    // The spring's picture cannot be read.
+    std::string settings = plainSettings;
+    const std::string springFile = "file=\"spring.png\"";
+    settings.replace(settings.find(springFile), springFile.size(), "file=\"gone.png\"");
+    writeSettings(settings);
     EXPECT_EQ(run({}), 1);
-    EXPECT_THAT(logOf({"loadSprite 3", "loadSprite 4", "destroyWindow", "release", "errorBox",
-                       "quit", "exit", "createSoundBank", "deleteSoundBank"}),
-                ElementsAre("loadSprite 3 spring", "destroyWindow", "releaseGraphics",
-                            "errorBox Cannot load sprite \"spring\".\n", "quit 0", "exit 1"));
+    std::vector<std::string> names = shutdownNames;
+    names.insert(names.end(), {"graphics createTextureFromFile gone.png",
+                               "graphics createTextureFromFile stick.png", "sound open"});
+    EXPECT_THAT(logOf(names),
+                ElementsAre("graphics createTextureFromFile gone.png mips=0", "destroyWindow",
+                            "graphics releaseDevice", "errorBox Cannot load sprite \"spring\".\n",
+                            "quit 0", "exit 1"));
     EXPECT_TRUE(scriptedWindow(mainWindow).destroyed);
 }
 

@@ -10,7 +10,7 @@
 #include "physics/world.h"
 #include "platform/window_hooks.h"
 #include "settings/settings.h"
-#include "tests/shell/subsystem_stubs.h"
+#include "tests/shell/subsystem_probes.h"
 #include "tests/shell/x_client.h"
 
 #include <SDL2/SDL.h>
@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -48,7 +49,7 @@ void onIdle() {
     switch (d.phase) {
     case Phase::waitActive:
         if (appActive) {
-            d.framesBeforeActive = stubs.framesRendered;
+            d.framesBeforeActive = probes.framesRendered;
             sendKey(d.x, d.westonWindow, "BackSpace");
             d.phase = Phase::waitScene;
         }
@@ -93,7 +94,9 @@ TEST(RealWayland, WindowShowsTakesTheKeyboardAndAnswersKeys) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     ASSERT_EQ(chdir(folder), 0);
     std::ofstream(settingsFileName)
-        << "<settings><game name='Verlet Wayland'/><renderer width='640' height='480'/></settings>";
+        << settingsWith("<game name='Verlet Wayland'/><renderer width='640' height='480'/>");
+    writeSubsystemSounds(folder);
+    resetSubsystemProbes();
     setenv("SDL_VIDEODRIVER", "wayland", 1);
 
     WestonDrive state;
@@ -117,6 +120,5 @@ TEST(RealWayland, WindowShowsTakesTheKeyboardAndAnswersKeys) {
     EXPECT_EQ(world.sceneNumber, 1);
     EXPECT_EQ(errorFlag, 0);
     closeXClient(state.x);
-    std::remove(settingsFileName);
-    rmdir(folder);
+    std::filesystem::remove_all(folder);
 }

@@ -29,9 +29,9 @@ TEST_F(ShellRun, WindowIsSizedFromItsFrameAndCentredOnTheConfiguredSize) {
         TearDown();
         SetUp();
         setScriptedScreen(c.screenWidth, c.screenHeight);
-        writeSettings("<settings><game name='Verlet Test'/><renderer width='" +
-                      std::to_string(c.width) + "' height='" + std::to_string(c.height) +
-                      "'/></settings>");
+        writeSettings(settingsWith("<game name='Verlet Test'/><renderer width='" +
+                                   std::to_string(c.width) + "' height='" +
+                                   std::to_string(c.height) + "'/>"));
         EXPECT_EQ(run({postKey(keyEscape)}), 0);
         const ScriptedWindow& window = scriptedWindow(mainWindow);
         // Sized for a sizing frame, a caption and a menu bar ...
