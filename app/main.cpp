@@ -1,5 +1,7 @@
 #include "app/shell.h"
 #include "platform/data_folder.h"
+#include "platform/standard_streams.h"
+#include "platform/stop_signals.h"
 #include "settings/settings.h"
 
 #include <cstdio>
@@ -41,9 +43,11 @@ int answerCommandLine(int argc, char** argv) {
 // Shown normally (show command 1). Started where there is no settings file,
 // an installed program reads its own.
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     if (const int exitCode = answerCommandLine(argc, argv); exitCode >= 0) {
         return exitCode;
     }
+    watchStopSignals("verlet-demo");
     enterInstalledDataFolder(settingsFileName);
     return runProgram(1);
 }

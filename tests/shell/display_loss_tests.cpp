@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,9 +71,11 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 
-    // In the default assets folder, in a process group of its own; then
-    // environment changes what it is started with.
-    void startDemo(const std::string& display, const std::function<void()>& environment = {}) {
+    // In the default assets folder (or another), in a process group of its own;
+    // its standard error goes to a file, or is closed. Then environment
+    // changes what it is started with.
+    void startDemo(const std::string& display, const std::function<void()>& environment = {},
+                   const std::string& assets = VERLET_ASSETS_DIR, bool errorsClosed = false) {
         demo = fork();
         if (demo == 0) {
             setpgid(0, 0);
@@ -80,6 +83,11 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(errors, 2);
             dup2(quiet, 1);
+            close(errors);
+            close(quiet);
+            if (errorsClosed) {
+                close(2);
+            }
             setenv("DISPLAY", display.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
@@ -88,12 +96,40 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
             if (environment) {
                 environment();
             }
-            if (chdir(VERLET_ASSETS_DIR) == 0) {
+            if (chdir(assets.c_str()) == 0) {
                 execl(VERLET_DEMO, VERLET_DEMO, static_cast<char*>(nullptr));
             }
             _exit(127);
         }
         setpgid(demo, demo);
+    }
+
+    // A copy of the default assets whose settings have one text replaced.
+    std::string editedAssets(const std::string& from, const std::string& to) {
+        const std::string assets = folder + "/assets";
+        std::system(("cp -r '" VERLET_ASSETS_DIR "' '" + assets + "'").c_str());
+        std::string settings = readFile(assets + "/gamesettings.xml");
+        const std::size_t at = settings.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            settings.replace(at, from.size(), to);
+        }
+        std::ofstream(assets + "/gamesettings.xml") << settings;
+        return assets;
+    }
+
+    // The error box is drawn by a child of the program: it is up once that
+    // child has been running a while.
+    bool waitForBox() {
+        const std::string children =
+            "/proc/" + std::to_string(demo) + "/task/" + std::to_string(demo) + "/children";
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (readFile(children).empty() && Clock::now() < deadline &&
+               waitpid(demo, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return !readFile(children).empty();
     }
 
     // Waits for the program's window to show, then lets it run frames a while.
@@ -266,4 +302,96 @@ TEST_F(DemoOnItsOwnDisplay, EachDisplayFailureSaysWhatWasTried) {
         std::remove((folder + "/stderr.txt").c_str());
     }
     stopXServer(&server, SIGTERM);
+}
+
+// SIGTERM, SIGINT and SIGHUP start the normal shutdown. A program stuck in a
+// call that does not return (here the modal error box, as a sound or window
+// server that stopped answering would) is ended 2 s later with exit code 1
+// and one line, its box with it; a second signal ends it at once. A closed
+// standard error is no descriptor a library can take over.
+TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
+    struct Case {
+        const char* name;
+        const char* from; // the settings' text replaced, to ...
+        const char* to;
+        bool errorsClosed;
+        bool boxUp; // the signals come once the error box shows, else once the window does
+        std::vector<int> signals;
+        int exitCode;
+        std::string lastLine; // of stderr; empty: stderr stays empty
+        double seconds;       // the most it may take from the first signal
+    };
+    const Case cases[] = {
+        {"SIGTERM while it runs", "", "", false, false, {SIGTERM}, 0, "", 1.5},
+        {"SIGHUP while it runs", "", "", false, false, {SIGHUP}, 0, "", 1.5},
+        {"SIGTERM with standard error closed and a sound row's file missing",
+         "bounce.wav",
+         "gone.wav",
+         true,
+         false,
+         {SIGTERM},
+         0,
+         "",
+         1.5},
+        {"SIGINT while the error box is up",
+         "stick.png",
+         "gone.png",
+         false,
+         true,
+         {SIGINT},
+         1,
+         "verlet-demo: stopped by SIGINT: it had not ended 2 s after being asked to.\n",
+         3.5},
+        {"two SIGTERMs while the error box is up",
+         "stick.png",
+         "gone.png",
+         false,
+         true,
+         {SIGTERM, SIGTERM},
+         1,
+         "verlet-demo: stopped at once by a second SIGTERM.\n",
+         1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server = startXServer(1280, 1024, 24);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        XClient* x = openXClient(server.display.c_str());
+        ASSERT_NE(x, nullptr);
+        startDemo(server.display, {}, *c.from ? editedAssets(c.from, c.to) : VERLET_ASSETS_DIR,
+                  c.errorsClosed);
+        const bool shown = c.boxUp ? waitForBox() : waitForWindow(x) != 0;
+        closeXClient(x);
+        EXPECT_TRUE(shown) << errors();
+        if (!shown) {
+            stopXServer(&server, SIGTERM);
+            continue;
+        }
+
+        const auto first = Clock::now();
+        for (int signalNumber : c.signals) {
+            kill(demo, signalNumber);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const Ending ending = waitForEnd(first);
+        EXPECT_TRUE(ending.ended) << "still running " << ending.seconds << " s later";
+        EXPECT_EQ(ending.exitCode, c.exitCode);
+        EXPECT_LE(ending.seconds, c.seconds);
+        EXPECT_TRUE(ending.groupGone) << "a process of the program was left behind";
+        const std::string text = errors();
+        if (c.lastLine.empty()) {
+            EXPECT_EQ(text, "");
+            EXPECT_TRUE(soundDeviceClosed());
+        } else {
+            ASSERT_GE(text.size(), c.lastLine.size()) << text;
+            EXPECT_EQ(text.substr(text.size() - c.lastLine.size()), c.lastLine) << text;
+        }
+        std::printf("[ measured ] %s: ended %.3f s after the first signal\n", c.name,
+                    ending.seconds);
+
+        stopXServer(&server, SIGTERM);
+        std::system(("rm -rf '" + folder + "/assets'").c_str());
+        std::remove((folder + "/stderr.txt").c_str());
+        std::remove((folder + "/sound.wav").c_str());
+    }
 }

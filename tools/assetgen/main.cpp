@@ -1,6 +1,7 @@
 // verlet-assetgen DIR: writes every default picture and sound of the demo
 // into DIR. The output depends on nothing but this program, so running it
 // again gives the same bytes.
+#include "platform/standard_streams.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
@@ -102,6 +103,7 @@ int writeAssets(const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     Request request;
     if (auto exitCode = parseArguments(argc, argv, &request)) {
         return *exitCode;

@@ -1,5 +1,7 @@
 #include "tools/common/output_file.h"
 
+#include "platform/standard_streams.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -122,11 +124,21 @@ void reportWriteFailure(const char* tool, const std::string& name, int error) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, name.c_str(), std::strerror(error));
 }
 
+// A standard output that was closed at start-up writes into the null device,
+// which would look like success.
+void noteClosedStandardOutput() {
+    if (standardOutputError == 0 && standardStreamWasClosed(1)) {
+        standardOutputError = EBADF;
+    }
+}
+
 bool noteStandardOutputError() {
+    noteClosedStandardOutput();
     return noteStreamError(stdout, &standardOutputError);
 }
 
 bool closeStandardOutput(const char* tool) {
+    noteClosedStandardOutput();
     const int error = closeStream(stdout, standardOutputError);
     if (error != 0) {
         reportWriteFailure(tool, "standard output", error);

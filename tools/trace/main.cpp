@@ -3,6 +3,7 @@
 #include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
+#include "platform/standard_streams.h"
 #include "scenes/scenes.h"
 #include "tools/common/body_csv.h"
 #include "tools/common/command_line.h"
@@ -40,6 +41,7 @@ void printStep(const TraceOptions& options, int step) {
 } // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     TraceOptions options;
     std::string problem = parseTraceOptions(argc, argv, &options);
     if (!problem.empty()) {

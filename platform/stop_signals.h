@@ -1,0 +1,22 @@
+// Requests from outside to end the program: on POSIX systems SIGTERM, SIGINT
+// and SIGHUP. The first request starts the normal shutdown, as the window's
+// close box would. A program that has not ended 2 s later is stuck in a call
+// that does not return (a sound or window server that stopped answering, a
+// modal box), so it is ended at once with exit code 1 and one line on standard
+// error, without any further call into the library it is stuck in; a second
+// request ends it at once the same way.
+//
+// What a backend defines: the functions below. stop_signals_posix.cpp serves
+// POSIX systems and wakes a loop blocked in SDL; a system without such
+// requests may define them to do nothing and to report none.
+#pragma once
+
+// Called first thing in main, before any library starts a thread. programName
+// begins the line written when the program is ended at once.
+void watchStopSignals(const char* programName);
+
+// The signal number of the first request, 0 while none came.
+int stopSignalReceived();
+
+// A short name of the signal ("SIGTERM"), for messages.
+const char* stopSignalName(int signalNumber);

@@ -1,0 +1,172 @@
+// The first signal is passed by a pipe to a watchdog thread, which wakes the
+// event loop with SDL's quit event (the window layer turns it into a close,
+// which starts the normal shutdown) and then gives the program 2 s to end.
+// Everything that runs in the signal handler, or after the program is found
+// stuck, is a plain system call: nothing may wait on a lock the stuck call
+// holds.
+
+#include "platform/stop_signals.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <initializer_list>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int graceSeconds = 2;
+
+const char* programName = "program";
+std::atomic<int> firstSignal{0};
+int wakePipe[2] = {-1, -1};
+
+void writeText(const char* text) {
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t written = write(2, text, left);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// The decimal digits of value into text, which holds at least 12 bytes.
+void formatNumber(long value, char* text) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    for (int i = 0; i < count; ++i) {
+        text[i] = digits[count - 1 - i];
+    }
+    text[count] = '\0';
+}
+
+// A child the program started and still waits for (the error box is drawn by
+// one) would stay on the screen without it: it goes too. Only the main thread
+// starts children; its list is read with plain system calls.
+void endChildren() {
+    char path[64] = "/proc/self/task/";
+    formatNumber(static_cast<long>(getpid()), path + std::strlen(path));
+    std::strcat(path, "/children");
+    const int list = open(path, O_RDONLY | O_CLOEXEC);
+    if (list < 0) {
+        return;
+    }
+    char text[512];
+    const ssize_t length = read(list, text, sizeof text - 1);
+    close(list);
+    long pid = 0;
+    for (ssize_t i = 0; i <= length; ++i) {
+        if (i < length && text[i] >= '0' && text[i] <= '9') {
+            pid = pid * 10 + (text[i] - '0');
+        } else if (pid > 0) {
+            // Reaped here: orphaned, it might find no one to reap it.
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            waitpid(static_cast<pid_t>(pid), nullptr, 0);
+            pid = 0;
+        }
+    }
+}
+
+[[noreturn]] void endAtOnce(const char* before, int signalNumber, const char* after) {
+    writeText(programName);
+    writeText(before);
+    writeText(stopSignalName(signalNumber));
+    writeText(after);
+    endChildren();
+    _exit(1);
+}
+
+void onStopSignal(int signalNumber) {
+    int none = 0;
+    if (firstSignal.compare_exchange_strong(none, signalNumber)) {
+        const int savedErrno = errno;
+        const char byte = 1;
+        if (write(wakePipe[1], &byte, 1) != 1) {
+            // Without the watchdog nothing would end a stuck program.
+            endAtOnce(": stopped by ", signalNumber, ".\n");
+        }
+        errno = savedErrno;
+        return;
+    }
+    endAtOnce(": stopped at once by a second ", signalNumber, ".\n");
+}
+
+void* watchdog(void*) {
+    char byte = 0;
+    while (read(wakePipe[0], &byte, 1) != 1) {
+        if (errno != EINTR) {
+            return nullptr;
+        }
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    timespec left{graceSeconds, 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    endAtOnce(": stopped by ", firstSignal.load(),
+              ": it had not ended 2 s after being asked to.\n");
+}
+
+} // namespace
+
+void watchStopSignals(const char* name) {
+    programName = name;
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    // The watchdog never takes a signal itself: it blocks them all before
+    // it starts, and so it may sleep through the grace period undisturbed.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, nullptr, watchdog, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started) {
+        return;
+    }
+    pthread_detach(thread);
+    // SDL leaves a signal alone once it has a handler, so this one stays.
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+int stopSignalReceived() {
+    return firstSignal.load();
+}
+
+const char* stopSignalName(int signalNumber) {
+    switch (signalNumber) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
