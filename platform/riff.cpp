@@ -20,6 +20,7 @@ std::uint32_t littleEndian32(const unsigned char* bytes) {
 struct RiffFile {
     std::FILE* stream;
     std::uint64_t size;
+    bool gaveUp = false;
     char buffer[bufferSize];
 };
 
@@ -89,10 +90,15 @@ void closeRiffFile(RiffFile* file) {
 bool descendToForm(RiffFile* file, RiffChunk* form) {
     const FourCC wanted = form->formType;
     RiffChunk found;
-    while (readHeader(file, &found)) {
+    file->gaveUp = false;
+    for (int passed = 0; readHeader(file, &found); ++passed) {
         if (found.id == riffId && found.formType == wanted) {
             *form = found;
             return true;
+        }
+        if (passed == maxRiffChunksPassed) {
+            file->gaveUp = true;
+            return false;
         }
         if (!seekTo(file, chunkEnd(found))) {
             return false;
@@ -105,11 +111,16 @@ bool descendToChunk(RiffFile* file, RiffChunk* chunk, const RiffChunk& parent) {
     const FourCC wanted = chunk->id;
     const std::uint64_t parentEnd = parent.dataStart + parent.size;
     RiffChunk found;
+    file->gaveUp = false;
     // Headers that would start past the parent's end belong to something else.
-    while (position(file) + 8 <= parentEnd && readHeader(file, &found)) {
+    for (int passed = 0; position(file) + 8 <= parentEnd && readHeader(file, &found); ++passed) {
         if (found.id == wanted) {
             *chunk = found;
             return true;
+        }
+        if (passed == maxRiffChunksPassed) {
+            file->gaveUp = true;
+            return false;
         }
         if (!seekTo(file, chunkEnd(found))) {
             return false;
@@ -129,4 +140,8 @@ std::uint32_t readRiff(RiffFile* file, void* target, std::uint32_t bytes) {
 std::uint64_t riffBytesLeft(RiffFile* file) {
     std::uint64_t at = position(file);
     return at < file->size ? file->size - at : 0;
+}
+
+bool riffWalkGaveUp(const RiffFile* file) {
+    return file->gaveUp;
 }

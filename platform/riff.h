@@ -27,6 +27,11 @@ struct RiffChunk {
     std::uint64_t dataStart = 0; // file offset of the data, just after the size field
 };
 
+// A walk looking for one chunk passes over at most this many others: real
+// files hold a handful, and a file of millions of empty chunks would
+// otherwise take minutes to walk.
+constexpr int maxRiffChunksPassed = 1024;
+
 // Opens a file for buffered reading; null when it cannot be opened or is not a
 // regular file of at most maxBytes.
 RiffFile* openRiffFile(const char* fileName, std::uint64_t maxBytes);
@@ -39,7 +44,10 @@ bool descendToForm(RiffFile* file, RiffChunk* form);
 // From the current position, looks inside parent for a chunk whose id is
 // chunk->id, skipping other chunks with their pad bytes. On success the file
 // stands at the start of the chunk's data (after the form type of a LIST).
+// Both walks fail after passing maxRiffChunksPassed chunks.
 bool descendToChunk(RiffFile* file, RiffChunk* chunk, const RiffChunk& parent);
+// Whether the last failed walk gave up on the number of chunks it passed.
+bool riffWalkGaveUp(const RiffFile* file);
 // Moves to the end of the chunk, past its pad byte.
 bool ascendFromChunk(RiffFile* file, const RiffChunk& chunk);
 

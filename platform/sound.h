@@ -68,6 +68,9 @@ SoundResult createStaticSoundBuffer(SoundDevice* device, const SoundBufferDescri
 SoundResult duplicateSoundBuffer(SoundDevice* device, SoundBuffer* original,
                                  SoundBuffer** duplicate);
 void releaseSoundBuffer(SoundBuffer* buffer);
+// Whether the device could make one more voice now (a buffer or a duplicate),
+// so that no file is read for a sound that could never be heard.
+bool soundVoiceLeft(SoundDevice* device);
 
 // Gives the bytes from offset on as up to two regions: the second one, when
 // not null, is the part that wraps around to the buffer's start.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -107,7 +108,12 @@ bool upload(SharedSamples* samples) {
     const std::uint8_t* data = samples->bytes.data();
     std::uint32_t size = frames * samples->blockAlign;
     if (samples->channels == 1) {
-        stereo = bothChannels(data, frames, samples->blockAlign);
+        // A sound that finds no memory is one the device cannot take.
+        try {
+            stereo = bothChannels(data, frames, samples->blockAlign);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         data = stereo.data();
         size *= 2;
     }
@@ -266,7 +272,12 @@ SoundResult createStaticSoundBuffer(SoundDevice* device, const SoundBufferDescri
     samples->channels = format->channels;
     samples->blockAlign = format->blockAlign;
     // Silence: 8-bit samples are unsigned around 128, 16-bit ones signed.
-    samples->bytes.assign(description.bufferBytes, format->bitsPerSample == 8 ? 0x80 : 0);
+    try {
+        samples->bytes.assign(description.bufferBytes, format->bitsPerSample == 8 ? 0x80 : 0);
+    } catch (const std::bad_alloc&) {
+        delete samples;
+        return SoundResult::failed;
+    }
     alGetError();
     alGenBuffers(1, &samples->alBuffer);
     const bool made = alGetError() == AL_NO_ERROR && upload(samples);
@@ -285,6 +296,22 @@ SoundResult duplicateSoundBuffer(SoundDevice* device, SoundBuffer* original,
                                  SoundBuffer** duplicate) {
     *duplicate = device && original ? newVoice(original->samples) : nullptr;
     return *duplicate ? SoundResult::ok : SoundResult::failed;
+}
+
+// The library says how many voices it has only as a hint: one is made and
+// given back.
+bool soundVoiceLeft(SoundDevice* device) {
+    if (!device) {
+        return false;
+    }
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        return false;
+    }
+    alDeleteSources(1, &source);
+    return true;
 }
 
 void releaseSoundBuffer(SoundBuffer* buffer) {

@@ -146,6 +146,10 @@ SoundResult duplicateSoundBuffer(SoundDevice*, SoundBuffer* original, SoundBuffe
     return *duplicate ? SoundResult::ok : SoundResult::failed;
 }
 
+bool soundVoiceLeft(SoundDevice* device) {
+    return device && static_cast<int>(recording.live.size()) < recording.script.voiceLimit;
+}
+
 void releaseSoundBuffer(SoundBuffer* buffer) {
     record("release " + name(buffer));
     recording.live.erase(buffer->id);

@@ -18,12 +18,18 @@ namespace {
 char settingsMessage[256];
 std::string problem;
 
-// Why a file that opened was refused: too deep, or TinyXML's own reason.
-std::string loadProblem(const TiXmlDocument& document, bool nestingFits) {
+// Why a file that opened was refused: too deep, too many attributes on one
+// element, or TinyXML's own reason.
+std::string loadProblem(const TiXmlDocument& document, const XmlShape& shape) {
     const char* name = document.Value();
-    if (!nestingFits) {
+    if (shape.depth > maxSettingsNesting) {
         return pathProblem(name, "elements nested deeper than " +
                                      std::to_string(maxSettingsNesting) + " levels");
+    }
+    if (shape.mostAttributes > maxSettingsAttributes) {
+        return pathProblem(name, "an element with " + std::to_string(shape.mostAttributes) +
+                                     " attributes, more than the " +
+                                     std::to_string(maxSettingsAttributes) + " allowed");
     }
     return fullPath(name) + ":" + std::to_string(document.ErrorRow()) + ":" +
            std::to_string(document.ErrorCol()) + ": " + document.ErrorDesc();
@@ -64,17 +70,19 @@ const char* loadSettings(TiXmlDocument& document) {
     // A name that is no regular file of a sane size is refused as one that
     // cannot be opened. TinyXML recurses once per nesting level: a file
     // nested too deep is refused as one that does not parse, before it can
-    // overflow the stack.
+    // overflow the stack; so is one whose attributes would take it minutes.
     std::FILE* file = openRegularFile(document.Value(), maxSettingsFileBytes);
     if (!file) {
         problem = pathProblem(document.Value(), regularFileProblem());
         return formatSettingsMessage("Cannot load settings file %s.");
     }
-    const bool nestingFits = xmlStreamNestingWithin(file);
-    const bool loaded = nestingFits && document.LoadFile(file);
+    const XmlShape shape = measureXmlStream(file);
+    const bool shapeFits =
+        shape.depth <= maxSettingsNesting && shape.mostAttributes <= maxSettingsAttributes;
+    const bool loaded = shapeFits && document.LoadFile(file);
     std::fclose(file);
     if (!loaded) {
-        problem = loadProblem(document, nestingFits);
+        problem = loadProblem(document, shape);
         return formatSettingsMessage("Cannot load settings file %s.");
     }
     settingsRoot = document.FirstChildElement("settings");

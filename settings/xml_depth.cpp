@@ -26,6 +26,7 @@ struct Scan {
     bool unsafe = false;  // TinyXML would read past the terminator
     int depth = 0;
     int deepest = 0;
+    int mostAttributes = 0;
 };
 
 unsigned char peek(const Scan& scan, std::size_t ahead = 0) {
@@ -286,6 +287,7 @@ bool readStartTag(Scan& scan) {
         scan.stopped = true;
         return false;
     }
+    int attributes = 0;
     while (!scan.stopped) {
         skipSpace(scan);
         unsigned char c = peek(scan);
@@ -304,6 +306,9 @@ bool readStartTag(Scan& scan) {
         } else {
             ValueSpan ignored;
             readAttribute(scan, &ignored);
+            if (++attributes > scan.mostAttributes) {
+                scan.mostAttributes = attributes;
+            }
         }
     }
     return false;
@@ -388,11 +393,18 @@ void scanText(Scan& scan) {
 
 } // namespace
 
-int xmlNestingDepth(const char* text) {
+XmlShape measureXml(const char* text) {
     Scan scan;
     scan.text = reinterpret_cast<const unsigned char*>(text);
     scanText(scan);
-    return scan.unsafe ? xmlUnsafeDepth : scan.deepest;
+    XmlShape shape;
+    shape.depth = scan.unsafe ? xmlUnsafeDepth : scan.deepest;
+    shape.mostAttributes = scan.mostAttributes;
+    return shape;
+}
+
+int xmlNestingDepth(const char* text) {
+    return measureXml(text).depth;
 }
 
 bool xmlFileNestingWithin(const char* fileName, int limit) {
@@ -406,6 +418,10 @@ bool xmlFileNestingWithin(const char* fileName, int limit) {
 }
 
 bool xmlStreamNestingWithin(std::FILE* file, int limit) {
+    return measureXmlStream(file).depth <= limit;
+}
+
+XmlShape measureXmlStream(std::FILE* file) {
     std::vector<char> text;
     char chunk[65536];
     std::size_t got;
@@ -429,5 +445,5 @@ bool xmlStreamNestingWithin(std::FILE* file, int limit) {
     }
     text.resize(out);
     text.push_back('\0');
-    return xmlNestingDepth(text.data()) <= limit;
+    return measureXml(text.data());
 }

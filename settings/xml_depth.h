@@ -12,6 +12,11 @@
 // layout and stays far below what the stack holds.
 constexpr int maxSettingsNesting = 256;
 
+// TinyXML looks through an element's attributes for each one it adds, so an
+// element of many attributes takes a time that grows with their square
+// (200,000 take minutes). A settings element needs at most three.
+constexpr int maxSettingsAttributes = 256;
+
 // Returned by xmlNestingDepth for a text TinyXML would read past its end: a
 // broken UTF-8 sequence just before the terminator.
 constexpr int xmlUnsafeDepth = INT_MAX;
@@ -21,6 +26,17 @@ constexpr int xmlUnsafeDepth = INT_MAX;
 // TiXmlDocument::Parse reads text up to its terminator: never less than what it
 // really reaches. Where TinyXML would stop with an error, so does the count.
 int xmlNestingDepth(const char* text);
+
+// What the scan found in a text: how deep TinyXML would nest it, and the most
+// attributes it would give one element.
+struct XmlShape {
+    int depth = 0; // as xmlNestingDepth
+    int mostAttributes = 0;
+};
+XmlShape measureXml(const char* text);
+// The same for an open file, on the text LoadFile makes of it, read from its
+// start; it is left at its start for LoadFile.
+XmlShape measureXmlStream(std::FILE* file);
 
 // Whether fileName may be given to TiXmlDocument::LoadFile: true when its
 // nesting, measured on the text LoadFile makes of it, is within limit, and

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SoundBank* soundBank;
 
@@ -51,31 +52,51 @@ bool copyIsFree(SoundBuffer* copy) {
 }
 
 // The row stays silent, as any fault of sound leaves the program; the user
-// still learns which row and file to mend.
-void reportSilentRow(int r, const SoundRow& row) {
+// still learns which row and file to mend, whatever the reason.
+void reportSilentRow(int r, const SoundRow& row, const std::string& why) {
     if (!row.file[0]) {
         std::fprintf(stderr,
                      "Sound row %d: no file attribute, or a name longer than %d characters\n", r,
                      soundFileNameSize - 1);
     } else {
-        std::fprintf(stderr, "Sound row %d, \"%s\": %s\n", r, row.file,
-                     pathProblem(row.file, wavFileProblem()).c_str());
+        std::fprintf(stderr, "Sound row %d, \"%s\": %s\n", r, row.file, why.c_str());
     }
+}
+
+// The file is read only when the row could sound at all: a voice is left for
+// it, and its samples fit in what the bank may still hold.
+int readRowSamples(SoundBank* bank, int r, const SoundRow& row, std::uint8_t** bytes) {
+    if (row.file[0] && !soundVoiceLeft(bank->device)) {
+        reportSilentRow(r, row,
+                        "not read: the sound device has no voice left (the rows before it took "
+                        "them all; fewer copies leave some)");
+        return 0;
+    }
+    const std::uint64_t room = maxBankSampleBytes - bank->sampleBytes;
+    const int count = readWavFile(row.file, bytes, room);
+    if (count == 0) {
+        reportSilentRow(r, row, pathProblem(row.file, wavFileProblem()));
+    }
+    return count;
 }
 
 void loadRow(SoundBank* bank, const SoundRow& row) {
     const int r = bank->soundCount;
     std::uint8_t* bytes = nullptr;
-    const int count = readWavFile(row.file, &bytes);
-    if (count == 0) {
-        reportSilentRow(r, row);
-    }
+    const int count = readRowSamples(bank, r, row, &bytes);
     // The three steps ignore each other's results: each finds nothing to
     // work on when an earlier one failed.
     createSoundBuffer(r, row.copies, count);
     fillSoundBuffer(r, count, bytes);
     duplicateCopies(r, row.copies);
     delete[] bytes;
+    if (count > 0 && !firstCopy(*bank, r)) {
+        reportSilentRow(r, row,
+                        "the sound device cannot play " + std::to_string(count) +
+                            " bytes in the format <sound> names (cps, bps, rate)");
+    } else {
+        bank->sampleBytes += static_cast<std::uint64_t>(count);
+    }
     bank->playedThisFrame[r] = 0;
     bank->soundCount = r + 1;
 }

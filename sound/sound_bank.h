@@ -19,8 +19,14 @@ struct SoundBank {
     int channels = 1;
     int bitsPerSample = 8;
     int sampleRate = 22050;
-    int declaredCount = 0; // rows of the chosen <sounds>; entries of the three arrays
+    int declaredCount = 0;         // rows of the chosen <sounds>; entries of the three arrays
+    std::uint64_t sampleBytes = 0; // of every row loaded so far
 };
+
+// All rows together hold at most this many sample bytes, as much as the
+// largest file read; a row that would pass it stays silent. The device keeps
+// its own copies besides (a mono sound twice over, as stereo).
+constexpr std::uint64_t maxBankSampleBytes = std::uint64_t{64} << 20;
 
 // Copies per row are kept within these bounds: below 1 counts as 1, and a row
 // never asks for more voices than a device gives.

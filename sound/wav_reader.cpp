@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 namespace {
 
 const char* problem = "";
+char sizeProblem[160];
 
 std::uint8_t* refuse(const char* reason) {
     problem = reason;
@@ -34,12 +36,19 @@ bool formatIsPcm(RiffFile* file) {
 
 // The data chunk's bytes, or null. Its size is checked against what is left
 // in the file first, so that a header that lies never makes a huge block.
-std::uint8_t* readData(RiffFile* file, const RiffChunk& data) {
+std::uint8_t* readData(RiffFile* file, const RiffChunk& data, std::uint64_t maxSampleBytes) {
     if (data.size == 0) {
         return refuse("its data chunk is empty");
     }
     if (data.size > INT_MAX || data.size > riffBytesLeft(file)) {
         return refuse("its data chunk is longer than the file");
+    }
+    if (data.size > maxSampleBytes) {
+        std::snprintf(sizeProblem, sizeof sizeProblem,
+                      "its %lu bytes of samples are more than the %llu bytes left for sounds",
+                      static_cast<unsigned long>(data.size),
+                      static_cast<unsigned long long>(maxSampleBytes));
+        return refuse(sizeProblem);
     }
     std::uint8_t* block = new (std::nothrow) std::uint8_t[data.size];
     if (!block) {
@@ -52,26 +61,31 @@ std::uint8_t* readData(RiffFile* file, const RiffChunk& data) {
     return block;
 }
 
-std::uint8_t* readSamples(RiffFile* file, std::uint32_t* count) {
+const char* missingChunk(RiffFile* file, const char* missing) {
+    return riffWalkGaveUp(file) ? "more chunks than any sound file has before its format or data"
+                                : missing;
+}
+
+std::uint8_t* readSamples(RiffFile* file, std::uint32_t* count, std::uint64_t maxSampleBytes) {
     RiffChunk form;
     form.formType = makeFourCC('W', 'A', 'V', 'E');
     if (!descendToForm(file, &form)) {
-        return refuse("not a RIFF WAVE file");
+        return refuse(missingChunk(file, "not a RIFF WAVE file"));
     }
     RiffChunk chunk;
     chunk.id = makeFourCC('f', 'm', 't', ' ');
     if (!descendToChunk(file, &chunk, form)) {
-        return refuse("no format chunk");
+        return refuse(missingChunk(file, "no format chunk"));
     }
     if (!formatIsPcm(file) || !ascendFromChunk(file, chunk)) {
         return refuse("not PCM, or its format chunk is too short");
     }
     chunk.id = makeFourCC('d', 'a', 't', 'a');
     if (!descendToChunk(file, &chunk, form)) {
-        return refuse("no data chunk");
+        return refuse(missingChunk(file, "no data chunk"));
     }
     *count = chunk.size;
-    return readData(file, chunk);
+    return readData(file, chunk, maxSampleBytes);
 }
 
 } // namespace
@@ -80,7 +94,7 @@ const char* wavFileProblem() {
     return problem;
 }
 
-int readWavFile(const char* fileName, std::uint8_t** samples) {
+int readWavFile(const char* fileName, std::uint8_t** samples, std::uint64_t maxSampleBytes) {
     delete[] * samples;
     *samples = nullptr;
     RiffFile* file = openRiffFile(fileName, maxWavFileBytes);
@@ -89,7 +103,7 @@ int readWavFile(const char* fileName, std::uint8_t** samples) {
         return 0;
     }
     std::uint32_t count = 0;
-    *samples = readSamples(file, &count);
+    *samples = readSamples(file, &count, maxSampleBytes);
     closeRiffFile(file);
     return *samples ? static_cast<int>(count) : 0;
 }

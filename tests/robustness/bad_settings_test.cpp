@@ -165,19 +165,25 @@ TEST_F(BadSettings, WindowSizes) {
 }
 
 // Sound problems are silent: the program runs on, with fewer sounds or none.
-// A row whose file cannot be read says so on stderr.
+// Every row that stays silent says so on stderr, whatever the reason.
 TEST_F(BadSettings, SoundValuesRunSilently) {
     const std::string format = "<sound cps=\"1\" bps=\"16\" rate=\"22050\"/>";
+    const std::string unplayable = "Sound row 0, \"knock.wav\": the sound device cannot play ";
+    // OpenAL Soft gives 256 voices: row 0 takes them all.
+    const std::string noVoice =
+        "Sound row 1, \"bounce.wav\": not read: the sound device has no voice left";
     const Case cases[] = {
-        {"7 channels", edited(format, "<sound cps='7' bps='16' rate='22050'/>"), 0, ""},
-        {"12 bits", edited(format, "<sound cps='1' bps='12' rate='22050'/>"), 0, ""},
-        {"rate 0", edited(format, "<sound cps='1' bps='16' rate='0'/>"), 0, ""},
-        {"negative values", edited(format, "<sound cps='-1' bps='-16' rate='-22050'/>"), 0, ""},
+        {"7 channels", edited(format, "<sound cps='7' bps='16' rate='22050'/>"), 0, unplayable},
+        {"12 bits", edited(format, "<sound cps='1' bps='12' rate='22050'/>"), 0, unplayable},
+        {"rate 0", edited(format, "<sound cps='1' bps='16' rate='0'/>"), 0, unplayable},
+        {"negative values", edited(format, "<sound cps='-1' bps='-16' rate='-22050'/>"), 0,
+         unplayable},
         {"huge values", edited(format, "<sound cps='2000000000' bps='64' rate='2147483647'/>"), 0,
-         ""},
+         unplayable},
         {"copies 0", edited("copies=\"4\"", "copies=\"0\""), 0, ""},
         {"copies -5", edited("copies=\"4\"", "copies=\"-5\""), 0, ""},
-        {"copies 2,000,000,000", edited("copies=\"4\"", "copies=\"2000000000\""), 0, ""},
+        {"copies 256", edited("copies=\"4\"", "copies=\"256\""), 0, noVoice},
+        {"copies 2,000,000,000", edited("copies=\"4\"", "copies=\"2000000000\""), 0, noVoice},
         {"no level 0", edited("level=\"0\"", "level=\"1\""), 0, ""},
         {"file name longer than its buffer", edited("knock.wav", std::string(1000, 'k') + ".wav"),
          0, "Sound row 0: no file attribute, or a name longer than 63 characters\n"},
@@ -187,6 +193,56 @@ TEST_F(BadSettings, SoundValuesRunSilently) {
          "Sound row 0, \"/nonexistent/knock.wav\": /nonexistent/knock.wav: no such file\n"},
     };
     makeDirectory("sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOutcome(startWith(c.settings), c);
+    }
+}
+
+// Inputs well within the file size bounds that took minutes or gigabytes: each
+// is refused, or its row stays silent with its line, within the run's 30 s.
+TEST_F(BadSettings, InputsThatWouldTakeMinutesOrGigabytes) {
+    std::string attributes = "<game name=\"Verlet Demo\"";
+    for (int i = 0; i < 200000; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    }
+    // A valid WAV whose format and data follow a million empty chunks.
+    std::string chunks(8'000'000, '\0');
+    for (std::size_t at = 0; at < chunks.size(); at += 8) {
+        chunks.replace(at, 4, "junk");
+    }
+    const std::string format("fmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0", 24);
+    auto riff = [](const std::string& body) {
+        const std::uint32_t size = static_cast<std::uint32_t>(body.size() + 4);
+        std::string header = "RIFF";
+        for (int i = 0; i < 4; ++i) {
+            header += static_cast<char>(size >> (8 * i));
+        }
+        return header + "WAVE" + body;
+    };
+    write("chunks.wav", riff(chunks + format + std::string("data\x02\0\0\0\0\0", 10)));
+    // 30 MB of samples a row: two fit in what the bank holds, the third not.
+    const std::uint32_t samples = 30'000'000;
+    std::string data = "data";
+    for (int i = 0; i < 4; ++i) {
+        data += static_cast<char>(samples >> (8 * i));
+    }
+    write("large.wav", riff(format + data + std::string(samples, '\0')));
+    const std::string rows = "<sound file=\"knock.wav\" copies=\"4\"/>";
+    const Case cases[] = {
+        {"an element with 200,000 attributes", edited("<game name=\"Verlet Demo\"", attributes), 1,
+         "attributes, more than the 256 allowed\n"},
+        {"rows of a WAV of a million empty chunks",
+         edited(rows, "<sound file='chunks.wav' copies='1'/><sound file='chunks.wav'/>"), 0,
+         "Sound row 1, \"chunks.wav\": " + dir +
+             "/chunks.wav: more chunks than any sound file has before its format or data\n"},
+        {"rows of large WAVs past what the bank holds",
+         edited(rows, "<sound file='large.wav' copies='1'/><sound file='large.wav'/>"
+                      "<sound file='large.wav'/>"),
+         0,
+         "Sound row 2, \"large.wav\": " + dir +
+             "/large.wav: its 30000000 bytes of samples are more than the "},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectOutcome(startWith(c.settings), c);

@@ -1,6 +1,7 @@
 // WAV files that are empty, cut short or lying about their sizes: readWavFile
 // gives 0 and an empty pointer, and never allocates what the file cannot hold.
 
+#include "platform/riff.h"
 #include "sound/wav_reader.h"
 
 #include <gtest/gtest.h>
@@ -103,12 +104,44 @@ TEST_F(WavFiles, BrokenFilesGiveNothing) {
              chunks.insert(chunks.end(), rest.begin(), rest.end());
              return wave(chunks);
          }()},
+        // Each empty chunk is a seek: millions of them took minutes.
+        {"the format behind more empty chunks than the walk passes",
+         [] {
+             Bytes chunks;
+             for (int i = 0; i <= maxRiffChunksPassed; ++i) {
+                 putChunk(chunks, "junk", 0, {});
+             }
+             Bytes rest = withChunks(4, {1, 2, 3, 4});
+             chunks.insert(chunks.end(), rest.begin(), rest.end());
+             return wave(chunks);
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read(c.bytes), 0);
     }
     EXPECT_EQ(read(good), 4);
+    SCOPED_TRACE("fewer empty chunks than the walk passes");
+    Bytes chunks;
+    for (int i = 0; i < maxRiffChunksPassed; ++i) {
+        putChunk(chunks, "junk", 0, {});
+    }
+    Bytes rest = withChunks(4, {1, 2, 3, 4});
+    chunks.insert(chunks.end(), rest.begin(), rest.end());
+    EXPECT_EQ(read(wave(chunks)), 4);
+}
+
+// The bank gives the reader what it has room for: a larger data chunk is
+// refused before a byte of it is read.
+TEST_F(WavFiles, SamplesBeyondTheRoomGivenAreNotRead) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    const Bytes bytes = wave(withChunks(8, {1, 2, 3, 4, 5, 6, 7, 8}));
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(readWavFile(file.c_str(), &samples, 7), 0);
+    EXPECT_STREQ(wavFileProblem(),
+                 "its 8 bytes of samples are more than the 7 bytes left for sounds");
+    EXPECT_EQ(readWavFile(file.c_str(), &samples, 8), 8);
 }
 
 TEST_F(WavFiles, MissingFilesAndDirectoriesGiveNothing) {
