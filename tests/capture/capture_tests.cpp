@@ -7,6 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -174,6 +184,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
         }
         closedir(dir);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -196,14 +207,65 @@ TEST(Capture, OutputsThatCannotBeWrittenAreNamed) {
         {"--frames 3 --trace /dev/full", "verlet-capture: cannot write /dev/full" + noSpace},
         {"--frames 3 --png-every 1 --out /dev/null",
          "verlet-capture: cannot write /dev/null: Not a directory\n"},
-        {"--frames 3 --trace /nonexistent/trace.csv",
-         "verlet-capture: cannot write /nonexistent/trace.csv: No such file or directory\n"},
+        // In the run's own folder, where nothing else can make it.
+        {"--frames 3 --trace no-such-folder/trace.csv",
+         "verlet-capture: cannot write RUN/no-such-folder/trace.csv: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         CaptureResult run = runCapture(c.arguments);
+        std::string errors = c.errors;
+        if (errors.find("RUN/") != std::string::npos) {
+            errors.replace(errors.find("RUN/"), 3, run.dir);
+        }
         EXPECT_EQ(run.exitCode, 1) << c.arguments;
-        EXPECT_EQ(run.errors, c.errors) << c.arguments;
+        EXPECT_EQ(run.errors, errors) << c.arguments;
     }
+}
+
+// Outputs that could not be valid, or would pass what their format holds,
+// are refused before the run, and nothing is written.
+TEST(Capture, OutputsThatCouldNotBeValidAreRefused) {
+    const struct {
+        const char* arguments;
+        int exitCode;
+        const char* errors; // the start of stderr
+    } cases[] = {
+        {"--frames 10 --sheet sheet.png", 2, "verlet-capture: --sheet needs frame pictures"},
+        {"--frames 0 --png-every 1 --sheet sheet.png", 2,
+         "verlet-capture: --sheet needs frame pictures"},
+        {"--frames 121 --png-every 1 --sheet sheet.png", 2,
+         "verlet-capture: --sheet holds at most 120 frames"},
+        {"--frames 100000000 --png-every 1 --sheet sheet.png", 2,
+         "verlet-capture: --sheet holds at most 120 frames"},
+        {"--frames 1460874 --audio mix.wav", 1,
+         "verlet-capture: cannot write RUN/mix.wav: 1460874 frames of sound would pass the 4 GiB"},
+    };
+    for (const auto& c : cases) {
+        CaptureResult run = runCapture(c.arguments);
+        std::string errors = c.errors;
+        if (errors.find("RUN/") != std::string::npos) {
+            errors.replace(errors.find("RUN/"), 3, run.dir);
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(run.errors.rfind(errors, 0), 0u) << c.arguments << "\n" << run.errors;
+        EXPECT_EQ(lineCount(run.errors), 1u) << run.errors;
+        const std::vector<std::string> written = filesIn(run.dir);
+        EXPECT_EQ(written, (std::vector<std::string>{"errors.txt", "output.txt"})) << c.arguments;
+    }
+}
+
+// A run of no frames writes the trace's header and a mix of no samples: files
+// that any reader takes, not missing ones.
+TEST(Capture, NoFramesGiveValidEmptyOutputs) {
+    CaptureResult run = runCapture("--frames 0 --trace trace.csv --audio mix.wav");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(readFile(run.dir + "/trace.csv"),
+              "step,entry,kind,x,y,z,prevX,prevY,prevZ,radius,angle,scaleX,scaleY\n");
+    const std::string wav = readFile(run.dir + "/mix.wav");
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ(wav.substr(4, 4), std::string("\x24\0\0\0", 4)); // 36: the header alone
+    EXPECT_EQ(wav.substr(40, 4), std::string(4, '\0'));
 }
 
 TEST(Capture, AFullDiskLeavesOnlyWholeFilesBehind) {
@@ -252,6 +314,111 @@ TEST(Capture, AReadOnlyDiskIsNamed) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "verlet-capture: cannot write " + disk.folder + "/sheet.png" + readOnly);
     unmountSmallDisk(&disk);
+}
+
+// A capture started in the background in a fresh folder, for the cases that
+// act on it while it runs.
+struct RunningCapture {
+    pid_t pid = -1;
+    std::string dir;
+};
+
+RunningCapture startCapture(const std::string& arguments) {
+    RunningCapture running;
+    running.dir = runCapture("--version").dir; // a fresh folder of the runs'
+    running.pid = fork();
+    if (running.pid == 0) {
+        const std::string command = "cd '" + running.dir + "' && exec '" CAPTURE_TOOL "' --dir '" +
+                                    ASSETS_DIR "' " + arguments + " 2> errors.txt > output.txt";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return running;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The exit code, or -1 when it has not ended by the deadline (it is then killed).
+int waitForCapture(
+    RunningCapture* running, Clock::time_point deadline,
+    const std::function<void()>& meanwhile = [] {}) {
+    int status = 0;
+    while (waitpid(running->pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(running->pid, SIGKILL);
+            waitpid(running->pid, &status, 0);
+            return -1;
+        }
+        meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Stopped from outside in the middle of a long run, the tool says so, leaves
+// nothing that looks finished and ends as a shell reports the signal.
+TEST(Capture, AnInterruptedRunLeavesNothingThatLooksFinished) {
+    const struct {
+        int signalNumber;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningCapture running = startCapture(
+            "--frames 100000 --png-every 1000 --out out --sheet sheet.png --audio mix.wav "
+            "--trace trace.csv");
+        // Well into the run: its first picture is written.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!std::ifstream(running.dir + "/out/frame-01000.png") && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(running.pid, c.signalNumber);
+        const auto stopped = Clock::now();
+        const int exitCode = waitForCapture(&running, stopped + std::chrono::seconds(10));
+        EXPECT_EQ(exitCode, 128 + c.signalNumber);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 2.0);
+        const std::string errors = readFile(running.dir + "/errors.txt");
+        EXPECT_EQ(errors.rfind(std::string("verlet-capture: interrupted by ") + c.name, 0), 0u)
+            << errors;
+        EXPECT_EQ(lineCount(errors), 1u) << errors;
+        EXPECT_EQ(filesIn(running.dir),
+                  (std::vector<std::string>{"errors.txt", "out", "output.txt"}));
+    }
+}
+
+// The mix is written as it is mixed: a reader at the other end of a pipe gets
+// the header, with the size of the whole run, and the first frames while the
+// run goes on.
+TEST(Capture, TheMixIsWrittenWhileTheRunGoesOn) {
+    RunningCapture running = startCapture("--frames 100000 --audio mix.wav");
+    const std::string pipe = running.dir + "/mix.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    auto drain = [&] {
+        char bytes[65536];
+        ssize_t got = 0;
+        while ((got = read(reader, bytes, sizeof bytes)) > 0) {
+            received.append(bytes, static_cast<std::size_t>(got));
+        }
+    };
+    const std::size_t tenFrames = 44 + 10 * 44100 / 60 * 4;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (received.size() < tenFrames && Clock::now() < deadline) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(received.size(), tenFrames);
+    EXPECT_EQ(received.compare(0, 4, "RIFF"), 0);
+    const std::uint32_t announced =
+        static_cast<unsigned char>(received[40]) | static_cast<unsigned char>(received[41]) << 8 |
+        static_cast<unsigned char>(received[42]) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(received[43])) << 24;
+    EXPECT_EQ(announced, 100000u * (44100 / 60) * 4);
+    kill(running.pid, SIGTERM);
+    EXPECT_EQ(waitForCapture(&running, Clock::now() + std::chrono::seconds(10), drain), 143);
+    close(reader);
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include "platform/clock_manual.h"
 #include "platform/graphics_hooks.h"
 #include "platform/sound_loopback.h"
+#include "platform/standard_streams.h"
+#include "platform/stop_signals.h"
 #include "platform/window_hooks.h"
 #include "platform/window_sdl.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/common/body_csv.h"
+#include "tools/common/media_files.h"
 #include "tools/common/output_file.h"
 
 #include <cerrno>
@@ -30,6 +33,12 @@ namespace {
 
 constexpr int mixRate = 44100;
 constexpr int framesPerSecond = 60;
+constexpr int mixSamplesPerFrame = mixRate / framesPerSecond;          // per channel
+constexpr std::uint64_t mixBytesPerFrame = mixSamplesPerFrame * 2 * 2; // 16-bit stereo
+
+std::uint64_t mixBytesFor(int frames) {
+    return static_cast<std::uint64_t>(frames) * mixBytesPerFrame;
+}
 
 struct Capture {
     CaptureOptions options;
@@ -39,7 +48,7 @@ struct Capture {
     bool escapeSent = false;
     bool writeFailed = false; // a file could not be written: the run ends early, with 1
     OutputFile trace;
-    std::vector<short> mix;
+    WavStream mix; // opened with the first frame, like the trace
     std::vector<SheetFrame> sheet;
 };
 
@@ -103,7 +112,8 @@ void keepFramePicture(GraphicsDevice* device) {
         return;
     }
     if (!capture.options.sheetFile.empty()) {
-        capture.sheet.push_back({capture.framesPresented, shrinkImage(image, 4)});
+        const int factor = sheetShrinkFactor(image.width, image.height);
+        capture.sheet.push_back({capture.framesPresented, shrinkImage(image, factor)});
     }
 }
 
@@ -124,6 +134,27 @@ void keepTraceRows(int frame) {
     }
 }
 
+int openMix() {
+    return openWavStream(capture.options.audioFile, 2, mixRate, mixBytesFor(capture.options.frames),
+                         &capture.mix);
+}
+
+// Mixed and written a frame at a time, so that a long run holds one frame of it.
+void keepFrameSound() {
+    if (!capture.mix.file.stream) {
+        if (int error = openMix()) {
+            reportFailure(capture.options.audioFile, error);
+            endRunEarly();
+            return;
+        }
+    }
+    short samples[mixSamplesPerFrame * 2];
+    renderLoopbackSound(samples, mixSamplesPerFrame);
+    if (!appendWavSamples(&capture.mix, samples, mixSamplesPerFrame * 2)) {
+        endRunEarly(); // the reason is reported when the file is finished
+    }
+}
+
 void onPresent(GraphicsDevice* device) {
     ++capture.framesPresented;
     const int frame = capture.framesPresented;
@@ -131,11 +162,8 @@ void onPresent(GraphicsDevice* device) {
         !capture.writeFailed) {
         keepFramePicture(device);
     }
-    if (!capture.options.audioFile.empty()) {
-        const int samples = mixRate / framesPerSecond;
-        size_t at = capture.mix.size();
-        capture.mix.resize(at + samples * 2);
-        renderLoopbackSound(&capture.mix[at], samples);
+    if (!capture.options.audioFile.empty() && !capture.writeFailed) {
+        keepFrameSound();
     }
     if (!capture.options.traceFile.empty() && !capture.writeFailed) {
         keepTraceRows(frame);
@@ -173,6 +201,14 @@ bool prepareOutputs(CaptureOptions* options) {
     options->sheetFile = absolute(options->sheetFile);
     options->audioFile = absolute(options->audioFile);
     options->traceFile = absolute(options->traceFile);
+    if (!options->audioFile.empty() && mixBytesFor(options->frames) > maxWavDataBytes) {
+        std::fprintf(stderr,
+                     "verlet-capture: cannot write %s: %d frames of sound would pass the 4 GiB "
+                     "a WAV file can hold (at most %llu frames)\n",
+                     options->audioFile.c_str(), options->frames,
+                     static_cast<unsigned long long>(maxWavDataBytes / mixBytesPerFrame));
+        return false;
+    }
     if (options->pngEvery > 0) {
         if (int error = makeFrameFolder(options->outDir)) {
             reportFailure(options->outDir, error);
@@ -194,9 +230,35 @@ bool prepareOutputs(CaptureOptions* options) {
 
 // Every output is written, or reported on its own line. After a failed write
 // the run was cut short, and nothing more is written.
+void discardOutputs() {
+    discardOutputFile(&capture.trace);
+    discardOutputFile(&capture.mix.file);
+}
+
+// A run of no frames still writes valid files: a trace of its header alone
+// and a mix of no samples.
+void openUnusedOutputs() {
+    if (!capture.options.traceFile.empty() && !capture.trace.stream) {
+        if (int error = openOutputFile(capture.options.traceFile, &capture.trace)) {
+            reportFailure(capture.options.traceFile, error);
+            return;
+        }
+        std::fprintf(capture.trace.stream, "%s\n", bodyCsvHeader);
+        noteWriteError(&capture.trace);
+    }
+    if (!capture.options.audioFile.empty() && !capture.mix.file.stream && !capture.writeFailed) {
+        if (int error = openMix()) {
+            reportFailure(capture.options.audioFile, error);
+        }
+    }
+}
+
 void finishOutputs() {
+    if (!capture.writeFailed) {
+        openUnusedOutputs();
+    }
     if (capture.writeFailed) {
-        discardOutputFile(&capture.trace);
+        discardOutputs();
         return;
     }
     if (capture.trace.stream) {
@@ -209,16 +271,29 @@ void finishOutputs() {
             reportFailure(capture.options.sheetFile, error);
         }
     }
-    if (!capture.options.audioFile.empty()) {
-        if (int error = writeStereoWav(capture.options.audioFile, capture.mix, mixRate)) {
+    if (capture.mix.file.stream) {
+        if (int error = finishWavStream(&capture.mix)) {
             reportFailure(capture.options.audioFile, error);
         }
     }
 }
 
+// Stopped from outside: nothing is left that looks finished, and the exit
+// code says which signal it was, as a shell reports one.
+int endInterrupted(int signalNumber) {
+    discardOutputs();
+    std::fprintf(stderr,
+                 "verlet-capture: interrupted by %s after %d of %d frames; the sheet, the mix "
+                 "and the trace were not written\n",
+                 stopSignalName(signalNumber), capture.framesPresented, capture.options.frames);
+    return 128 + signalNumber;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
+    watchStopSignals("verlet-capture");
     if (auto exitCode = parseCaptureOptions(argc, argv, &capture.options)) {
         return *exitCode;
     }
@@ -238,6 +313,9 @@ int main(int argc, char** argv) {
     setPresentHook(onPresent);
 
     int exitCode = runProgram(1);
+    if (int signalNumber = stopSignalReceived()) {
+        return endInterrupted(signalNumber);
+    }
     finishOutputs();
     return exitCode != 0 ? exitCode : capture.writeFailed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "tools/capture/capture_options.h"
 
 #include "platform/window.h"
+#include "tools/capture/capture_outputs.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 
@@ -20,8 +21,10 @@ const char* captureUsage =
     "  --keys LIST       keys sent just before frame F; KEY is space, enter, backspace or escape\n"
     "  --png-every K     write the back buffer every K frames as OUT/frame-NNNNN.png\n"
     "  --out DIR         where frame pictures go (default out)\n"
-    "  --sheet FILE      one PNG contact sheet of the written frames\n"
-    "  --audio FILE.wav  the sound mix, 16-bit stereo PCM\n"
+    "  --sheet FILE      one PNG contact sheet of the written frames, at most 120 of them\n"
+    "                    (so --png-every K needs N / K from 1 to 120)\n"
+    "  --audio FILE.wav  the sound mix, 16-bit stereo PCM, written as it is mixed; a WAV file\n"
+    "                    holds at most 1460873 frames of it (4 GiB)\n"
     "  --trace FILE.csv  the body list after every frame (step = frame number)\n"
     "Every value may also follow its flag after '=' (--frames=300). A file that cannot be\n"
     "written whole is not left behind; the run then ends with exit code 1.\n";
@@ -86,6 +89,23 @@ bool readKeys(const char* text, std::vector<ScriptedKey>* keys) {
     return true;
 }
 
+// A sheet of no frames would be a picture of no pixels, which no PNG can be.
+std::optional<int> checkSheet(const CaptureOptions& options) {
+    if (options.sheetFile.empty()) {
+        return std::nullopt;
+    }
+    const int pictures = options.pngEvery > 0 ? options.frames / options.pngEvery : 0;
+    if (pictures < 1) {
+        return fail("--sheet needs frame pictures: give --png-every K with K from 1 to --frames",
+                    options.sheetFile.c_str());
+    }
+    if (pictures > maxSheetFrames) {
+        return fail("--sheet holds at most 120 frames: --frames / --png-every is more",
+                    options.sheetFile.c_str());
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* options) {
@@ -136,5 +156,5 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
             return fail("unknown flag", flag.c_str());
         }
     }
-    return std::nullopt;
+    return checkSheet(*options);
 }

@@ -11,6 +11,11 @@ int writePng(const std::string& path, const RgbaImage& image) {
     return writePngFile(path, image.width, image.height, image.pixels.data());
 }
 
+int sheetShrinkFactor(int width, int height) {
+    const int side = std::max(width, height);
+    return std::max(4, (side + sheetTileSide - 1) / sheetTileSide);
+}
+
 RgbaImage shrinkImage(const RgbaImage& image, int factor) {
     RgbaImage small;
     small.width = std::max(1, image.width / factor);
@@ -111,8 +116,4 @@ RgbaImage makeContactSheet(const std::vector<SheetFrame>& frames) {
         drawLabel(&sheet, left, top, label);
     }
     return sheet;
-}
-
-int writeStereoWav(const std::string& path, const std::vector<short>& samples, int sampleRate) {
-    return writeWavFile(path, 2, sampleRate, samples);
 }
