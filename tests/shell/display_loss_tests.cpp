@@ -159,7 +159,11 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
         ending.seconds = std::chrono::duration<double>(Clock::now() - cause).count();
         if (ending.ended) {
             ending.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            ending.groupGone = kill(-demo, 0) != 0;
+            // A child the program ended may take a moment to go.
+            const auto gone = Clock::now() + std::chrono::seconds(2);
+            while (!(ending.groupGone = kill(-demo, 0) != 0) && Clock::now() < gone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             demo = -1;
         }
         return ending;
