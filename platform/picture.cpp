@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-// stb_image's own guard against huge headers, in addition to the check below.
-#define STBI_MAX_DIMENSIONS maxPictureSide
+// stb_image keeps its own guard against huge headers (2^24 a side), far above
+// ours: a picture too large for us still has its size read, so that the
+// message can give it; the check below comes before any pixel is decoded.
 // Private copy of the decoder, so that a tool that brings its own links too.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -169,8 +170,16 @@ void padPicture(const unsigned char* pixels, int width, int height, PaddedPictur
 
 bool readPictureSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     int channels = 0;
-    return data && size > 0 && size <= std::size_t(INT_MAX) && jpegHuffmanTablesFit(data, size) &&
-           stbi_info_from_memory(data, int(size), width, height, &channels);
+    if (!data || size == 0 || size > std::size_t(INT_MAX) || !jpegHuffmanTablesFit(data, size) ||
+        !stbi_info_from_memory(data, int(size), width, height, &channels)) {
+        return false;
+    }
+    // A BMP stored top row first gives its height negative; stb decodes it
+    // the right way up.
+    if (*height < 0 && *height != INT_MIN) {
+        *height = -*height;
+    }
+    return true;
 }
 
 bool decodePicture(const unsigned char* data, std::size_t size, PaddedPicture* picture) {

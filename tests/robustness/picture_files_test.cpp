@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -157,6 +158,46 @@ TEST(PictureFiles, EmptyTruncatedAndLyingFilesAreRefused) {
     ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), &cut));
     EXPECT_EQ(cut.width, 16);
     EXPECT_EQ(cut.rgba[0] | cut.rgba[1] | cut.rgba[2], 0);
+}
+
+// The size the file gives is the size the checks and the message see.
+TEST(PictureFiles, SizesAreTakenAsTheFileMeansThem) {
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* problem;
+    } tooLarge[] = {
+        {"PNG of 8193 x 1", pngHeader(8193, 1),
+         "8193 x 1 pixels; each side must be from 1 to 8192"},
+        {"PNG of 1 x 8193", pngHeader(1, 8193),
+         "1 x 8193 pixels; each side must be from 1 to 8192"},
+    };
+    for (const auto& c : tooLarge) {
+        SCOPED_TRACE(c.name);
+        PaddedPicture picture;
+        EXPECT_FALSE(decodePicture(c.bytes.data(), c.bytes.size(), &picture));
+        EXPECT_STREQ(pictureProblem(), c.problem);
+    }
+    // 2 x 2, 24 bits, stored top row first (a negative height): red and green
+    // on top, blue and white below, each row padded to 8 bytes.
+    std::vector<unsigned char> bmp = {'B', 'M'};
+    bmp.resize(54, 0);
+    bmp[10] = 54, bmp[14] = 40, bmp[18] = 2, bmp[26] = 1, bmp[28] = 24;
+    const std::int32_t height = -2;
+    for (int i = 0; i < 4; ++i) {
+        bmp[22 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (8 * i));
+    }
+    bmp.insert(bmp.end(), {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
+    PaddedPicture picture;
+    ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), &picture)) << pictureProblem();
+    EXPECT_EQ(picture.width, 2);
+    EXPECT_EQ(picture.height, 2);
+    const std::size_t row = std::size_t(picture.paddedWidth) * 4;
+    EXPECT_EQ(std::vector<unsigned char>(picture.rgba.begin(), picture.rgba.begin() + 3),
+              (std::vector<unsigned char>{255, 0, 0}));
+    EXPECT_EQ(
+        std::vector<unsigned char>(picture.rgba.begin() + row, picture.rgba.begin() + row + 3),
+        (std::vector<unsigned char>{0, 0, 255}));
 }
 
 TEST(PictureFiles, MissingFilesAndDirectoriesAreRefused) {
