@@ -20,6 +20,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -398,4 +400,40 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
         std::remove((folder + "/stderr.txt").c_str());
         std::remove((folder + "/sound.wav").c_str());
     }
+}
+
+// A Wayland compositor that stopped answering (here a socket that is listened
+// on and never read, as a stopped compositor's is) is passed over after a
+// short wait, and the program goes on with X11.
+TEST_F(DemoOnItsOwnDisplay, AWaylandCompositorThatDoesNotAnswerIsPassedOver) {
+    const std::string socketPath = folder + "/wayland-stuck";
+    const int stuck = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stuck, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(stuck, 8), 0);
+
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    XClient* x = openXClient(server.display.c_str());
+    ASSERT_NE(x, nullptr);
+    const auto started = Clock::now();
+    startDemo(server.display, [this] {
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("WAYLAND_DISPLAY", "wayland-stuck", 1);
+    });
+    const bool shown = waitForWindow(x) != 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    closeXClient(x);
+    EXPECT_TRUE(shown) << errors();
+    std::printf("[ measured ] the window showed %.3f s after the start\n", seconds);
+    kill(demo, SIGTERM);
+    const Ending ending = waitForEnd(Clock::now());
+    EXPECT_TRUE(ending.ended);
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(errors(), "");
+    stopXServer(&server, SIGTERM);
+    close(stuck);
 }
