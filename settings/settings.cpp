@@ -158,6 +158,27 @@ void readWindowSettings() {
     }
 }
 
+namespace {
+
+// One side as the user wrote it and, where that differs, what was read.
+std::string describeSide(const TiXmlElement* renderer, const char* name, int value) {
+    const char* text = renderer ? renderer->Attribute(name) : nullptr;
+    if (text == nullptr) {
+        return std::string("no ") + name + " (so " + std::to_string(value) + ")";
+    }
+    std::string side = std::string(name) + "=\"" + text + "\"";
+    int read = 0;
+    if (!readInteger(text, &read)) {
+        return side + " (not a number, so " + std::to_string(value) + ")";
+    }
+    if (std::to_string(read) != text) {
+        side += " (read as " + std::to_string(read) + ")";
+    }
+    return side;
+}
+
+} // namespace
+
 const char* checkWindowSize() {
     if (windowWidth >= 1 && windowHeight >= 1 && windowWidth <= maxWindowSide &&
         windowHeight <= maxWindowSide) {
@@ -167,6 +188,11 @@ const char* checkWindowSize() {
                   "The window size %d x %d in %s is not usable: width and height must be from 1 "
                   "to %d.",
                   windowWidth, windowHeight, settingsFileName, maxWindowSide);
-    problem = pathProblem(settingsFileName, "the width and height of <renderer>");
+    const TiXmlElement* renderer =
+        settingsRoot ? settingsRoot->FirstChildElement("renderer") : nullptr;
+    problem = pathProblem(settingsFileName,
+                          renderer ? "<renderer> " + describeSide(renderer, "width", windowWidth) +
+                                         ", " + describeSide(renderer, "height", windowHeight)
+                                   : std::string("no <renderer> element (so 0 x 0)"));
     return settingsMessage;
 }

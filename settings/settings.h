@@ -6,6 +6,8 @@
 
 #include "base/shell_values.h" // settingsRoot, and the window values the readers fill
 
+#include <string>
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -49,11 +51,15 @@ constexpr int maxWindowSide = 8192;
 const char* checkWindowSize();
 
 // The sound format of the first <sound> directly under <settings>; each value
-// is written only when its attribute is present.
-void readSoundFormatSettings(int* channels, int* bitsPerSample, int* sampleRate);
+// is written only when its attribute is present. Returns whether that <sound>
+// exists.
+bool readSoundFormatSettings(int* channels, int* bitsPerSample, int* sampleRate);
 
 // The <sounds> element chosen by the running level rule, or null.
 const TiXmlElement* chooseSoundsElement();
+// For a message when none is chosen: each <sounds> element's level as
+// written, in document order ("level=\"1\", no level"); empty without any.
+std::string describeSoundsLevels();
 
 constexpr int soundFileNameSize = 64;
 

@@ -2,17 +2,32 @@
 
 #include <tinyxml.h>
 
-void readSoundFormatSettings(int* channels, int* bitsPerSample, int* sampleRate) {
+bool readSoundFormatSettings(int* channels, int* bitsPerSample, int* sampleRate) {
     if (settingsRoot == nullptr) {
-        return;
+        return false;
     }
     const TiXmlElement* format = settingsRoot->FirstChildElement("sound");
     if (format == nullptr) {
-        return;
+        return false;
     }
     readInteger(format->Attribute("cps"), channels);
     readInteger(format->Attribute("bps"), bitsPerSample);
     readInteger(format->Attribute("rate"), sampleRate);
+    return true;
+}
+
+std::string describeSoundsLevels() {
+    std::string levels;
+    if (settingsRoot == nullptr) {
+        return levels;
+    }
+    for (const TiXmlElement* sounds = settingsRoot->FirstChildElement("sounds"); sounds != nullptr;
+         sounds = sounds->NextSiblingElement("sounds")) {
+        const char* level = sounds->Attribute("level");
+        levels += levels.empty() ? "" : ", ";
+        levels += level ? std::string("level=\"") + level + "\"" : std::string("no level");
+    }
+    return levels;
 }
 
 const TiXmlElement* chooseSoundsElement() {

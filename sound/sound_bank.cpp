@@ -80,6 +80,12 @@ int readRowSamples(SoundBank* bank, int r, const SoundRow& row, std::uint8_t** b
     return count;
 }
 
+// Settings that leave the whole demo silent, or not playing as recorded,
+// each say so once, with the file and what was read.
+void reportSoundSettings(const std::string& what) {
+    std::fprintf(stderr, "Sounds: %s\n", pathProblem(settingsFileName, what).c_str());
+}
+
 void loadRow(SoundBank* bank, const SoundRow& row) {
     const int r = bank->soundCount;
     std::uint8_t* bytes = nullptr;
@@ -128,9 +134,14 @@ SoundBank* createSoundBank() {
 }
 
 void readSoundFormat() {
-    if (soundBank) {
-        readSoundFormatSettings(&soundBank->channels, &soundBank->bitsPerSample,
-                                &soundBank->sampleRate);
+    if (soundBank && !readSoundFormatSettings(&soundBank->channels, &soundBank->bitsPerSample,
+                                              &soundBank->sampleRate)) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "no <sound> format element under <settings>; every sound is played as %d "
+                      "channel of %d bits at %d Hz",
+                      soundBank->channels, soundBank->bitsPerSample, soundBank->sampleRate);
+        reportSoundSettings(what);
     }
 }
 
@@ -142,8 +153,13 @@ void loadSounds() {
     bank->declaredCount = 0;
     const TiXmlElement* sounds = chooseSoundsElement();
     if (!sounds) {
+        const std::string levels = describeSoundsLevels();
+        reportSoundSettings(levels.empty() ? "no <sounds> element; the demo is silent"
+                                           : "no <sounds> set has level 0 (read: " + levels +
+                                                 "); the demo is silent");
         return;
     }
+
     const int declared = countSoundRows(sounds);
     bank->declaredCount = declared;
     bank->buffers = new SoundBuffer**[declared]();

@@ -159,6 +159,39 @@ TEST(CheckWindowSize, RefusesSizesBelowOneAndAboveTheLargestWindow) {
                                     "width and height must be from 1 to 8192.");
 }
 
+// The message keeps the numbers as read; the line after it quotes what the
+// file says, so that "big" or a number that wrapped can be found.
+TEST_F(SettingsTest, AnUnusableSizeQuotesTheAttributes) {
+    struct Case {
+        const char* body;
+        const char* size;   // as the message gives it
+        const char* quoted; // the end of the detail line
+    };
+    const Case cases[] = {
+        {"<renderer width='big' height='768'/>", "0 x 768",
+         "<renderer> width=\"big\" (not a number, so 0), height=\"768\""},
+        {"<renderer width='99999999999' height='768'/>", "1215752191 x 768",
+         "<renderer> width=\"99999999999\" (read as 1215752191), height=\"768\""},
+        {"<renderer width='800px'/>", "800 x 0",
+         "<renderer> width=\"800px\" (read as 800), no height (so 0)"},
+        {"<game name='t'/>", "0 x 0", "no <renderer> element (so 0 x 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        SetUp();
+        use(settings(c.body));
+        readWindowSettings();
+        ASSERT_NE(checkWindowSize(), nullptr);
+        EXPECT_EQ(std::string(checkWindowSize()),
+                  std::string("The window size ") + c.size +
+                      " in gamesettings.xml is not usable: width and height must be from 1 to "
+                      "8192.");
+        const std::string detail = settingsProblem();
+        EXPECT_EQ(detail.substr(detail.size() - std::strlen(c.quoted) - 2),
+                  std::string(": ") + c.quoted);
+    }
+}
+
 TEST_F(SettingsTest, SoundFormatComesFromTheFirstSoundUnderSettings) {
     struct Case {
         const char* body;

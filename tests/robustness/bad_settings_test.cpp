@@ -184,7 +184,12 @@ TEST_F(BadSettings, SoundValuesRunSilently) {
         {"copies -5", edited("copies=\"4\"", "copies=\"-5\""), 0, ""},
         {"copies 256", edited("copies=\"4\"", "copies=\"256\""), 0, noVoice},
         {"copies 2,000,000,000", edited("copies=\"4\"", "copies=\"2000000000\""), 0, noVoice},
-        {"no level 0", edited("level=\"0\"", "level=\"1\""), 0, ""},
+        {"no level 0", edited("level=\"0\"", "level=\"1\""), 0,
+         "/gamesettings.xml: no <sounds> set has level 0 (read: level=\"1\"); the demo is "
+         "silent\n"},
+        {"no format element", edited(format, ""), 0,
+         "/gamesettings.xml: no <sound> format element under <settings>; every sound is played as "
+         "1 channel of 8 bits at 22050 Hz\n"},
         {"file name longer than its buffer", edited("knock.wav", std::string(1000, 'k') + ".wav"),
          0, "Sound row 0: no file attribute, or a name longer than 63 characters\n"},
         {"file name with directory parts", edited("knock.wav", "./sub/../knock.wav"), 0, ""},
