@@ -4,6 +4,7 @@
 #include "platform/graphics_gl_device.h"
 #include "platform/graphics_hooks.h"
 
+#include <algorithm>
 #include <cstring>
 
 GraphicsDevice* liveDevice = nullptr;
@@ -115,11 +116,44 @@ void releaseSurface(GraphicsSurface* surface) {
     delete surface;
 }
 
-// OpenGL has no lost device: the device stays usable and a reset only puts
-// the defaults back, fitting the back buffer to the client area again.
-DeviceState testCooperativeLevel(GraphicsDevice*) {
-    return DeviceState::usable;
+// A desktop context is never lost, and a reset only puts the defaults back,
+// fitting the back buffer to the client area again. A browser's context can
+// be: the device is lost while it is gone.
+DeviceState testCooperativeLevel(GraphicsDevice* device) {
+    return contextState(device);
 }
+
+namespace {
+
+// A context that came back holds nothing: the layer's own objects, the back
+// buffer and every buffer and texture are made again, these two from the
+// contents and pictures they kept. The names of the lost context name
+// nothing any more; deleting them only drops them.
+bool remakeContextObjects(GraphicsDevice* device, int width, int height) {
+    deleteShaderCache(&device->shaders);
+    glDeleteSamplers(1, &device->sampler);
+    glDeleteVertexArrays(1, &device->vertexArray);
+    glGenVertexArrays(1, &device->vertexArray);
+    glGenSamplers(1, &device->sampler);
+    if (!createShaderCache(&device->shaders) || !createBackBuffer(device, width, height)) {
+        return false;
+    }
+    for (VertexBuffer* buffer : device->buffers) {
+        glDeleteBuffers(1, &buffer->name);
+        glGenBuffers(1, &buffer->name);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer->contents.size()), buffer->contents.data(),
+                     GL_STATIC_DRAW);
+    }
+    for (KeptTexture& kept : device->textures) {
+        glDeleteTextures(1, &kept.texture->name);
+        remakeTexture(&kept);
+    }
+    contextRemade(device);
+    return true;
+}
+
+} // namespace
 
 bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
     int width = 0, height = 0;
@@ -127,8 +161,16 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
     if (width < 1 || height < 1) {
         return false;
     }
-    if ((width != device->width || height != device->height) &&
-        !createBackBuffer(device, width, height)) {
+    const DeviceState state = contextState(device);
+    if (state == DeviceState::lost) {
+        return false;
+    }
+    if (state == DeviceState::notReset) {
+        if (!remakeContextObjects(device, width, height)) {
+            return false;
+        }
+    } else if ((width != device->width || height != device->height) &&
+               !createBackBuffer(device, width, height)) {
         return false;
     }
     // The stretched copy is made again from what the textures hold now.
@@ -168,6 +210,7 @@ bool createVertexBuffer(GraphicsDevice* device, unsigned length, VertexBuffer** 
         return false;
     }
     auto* buffer = new VertexBuffer{device, 0, std::vector<unsigned char>(length, 0)};
+    device->buffers.push_back(buffer);
     glGenBuffers(1, &buffer->name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), buffer->contents.data(), GL_STATIC_DRAW);
@@ -193,6 +236,8 @@ void releaseVertexBuffer(VertexBuffer* buffer) {
     if (ownsContext(buffer->device)) {
         GraphicsDevice* device = buffer->device;
         glDeleteBuffers(1, &buffer->name);
+        device->buffers.erase(std::remove(device->buffers.begin(), device->buffers.end(), buffer),
+                              device->buffers.end());
         if (device->stream == buffer) {
             device->stream = nullptr;
         }
@@ -222,6 +267,10 @@ void releaseTexture(Texture* texture) {
     if (ownsContext(texture->device)) {
         GraphicsDevice* device = texture->device;
         glDeleteTextures(1, &texture->name);
+        device->textures.erase(
+            std::remove_if(device->textures.begin(), device->textures.end(),
+                           [texture](const KeptTexture& kept) { return kept.texture == texture; }),
+            device->textures.end());
         forgetStretchedSource(device, texture);
         if (device->texture == texture) {
             device->texture = nullptr;

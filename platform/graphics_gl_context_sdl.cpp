@@ -45,3 +45,14 @@ void makeContextCurrent(GraphicsDevice* device) {
 void deleteContext(GraphicsDevice* device) {
     SDL_GL_DeleteContext(device->context);
 }
+
+// A desktop context stays until it is deleted.
+bool contextCanBeLost() {
+    return false;
+}
+
+DeviceState contextState(GraphicsDevice*) {
+    return DeviceState::usable;
+}
+
+void contextRemade(GraphicsDevice*) {}

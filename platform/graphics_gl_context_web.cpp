@@ -1,6 +1,33 @@
-// The browser's GL context: WebGL 2 on the window's canvas.
+// The browser's GL context: WebGL 2 on the window's canvas. The browser may
+// take it away at any time (the GPU reset, too many contexts, the page in the
+// background for long): while it is gone the device is lost, and once the
+// browser gives it back everything in it is made again (graphics_gl.cpp).
 #include "platform/graphics_gl_device.h"
 #include "platform/window_web.h"
+
+namespace {
+
+DeviceState state = DeviceState::usable;
+
+// Asking the browser to give the context back (the default is never).
+EM_BOOL onContextLost(int, const void*, void*) {
+    state = DeviceState::lost;
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    state = DeviceState::notReset;
+    return EM_TRUE;
+}
+
+void listen(const char* canvas, bool on) {
+    emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_FALSE,
+                                             on ? onContextLost : nullptr);
+    emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_FALSE,
+                                                 on ? onContextRestored : nullptr);
+}
+
+} // namespace
 
 // The page has no video system to start.
 GraphicsSystem* createGraphicsSystem() {
@@ -35,6 +62,8 @@ bool createContext(GraphicsDevice* device) {
     device->window = canvas;
     device->context = context;
     emscripten_webgl_make_context_current(context);
+    state = DeviceState::usable;
+    listen(canvas, true);
     return true;
 }
 
@@ -43,5 +72,20 @@ void makeContextCurrent(GraphicsDevice* device) {
 }
 
 void deleteContext(GraphicsDevice* device) {
+    listen(device->window, false);
     emscripten_webgl_destroy_context(device->context);
+}
+
+bool contextCanBeLost() {
+    return true;
+}
+
+DeviceState contextState(GraphicsDevice*) {
+    return state;
+}
+
+void contextRemade(GraphicsDevice*) {
+    if (state == DeviceState::notReset) {
+        state = DeviceState::usable;
+    }
 }

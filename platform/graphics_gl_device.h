@@ -5,6 +5,7 @@
 #include "platform/graphics.h"
 
 #include "platform/graphics_gl_api.h"
+#include "platform/picture.h"
 
 #include <cstdint>
 #include <string>
@@ -105,6 +106,13 @@ struct StretchedDraw {
     bool copying;     // the draw being made copies it
 };
 
+// A texture made from a picture file, with the padded picture where the
+// context can be lost, so that the texture can be made again.
+struct KeptTexture {
+    Texture* texture;
+    PaddedPicture picture;
+};
+
 struct GraphicsDevice {
     WindowHandle handle;
     GlWindow window;
@@ -146,6 +154,10 @@ struct GraphicsDevice {
     bool selfPaced;
     std::uint64_t refreshPeriodTicks; // of the performance counter
     std::uint64_t nextPresentTicks;
+    // Every live buffer and texture, made again from what they keep when a
+    // lost context comes back.
+    std::vector<VertexBuffer*> buffers;
+    std::vector<KeptTexture> textures;
 };
 
 struct GraphicsSurface {
@@ -176,6 +188,13 @@ struct Texture {
 bool createContext(GraphicsDevice* device);
 void makeContextCurrent(GraphicsDevice* device);
 void deleteContext(GraphicsDevice* device);
+// Whether the context can be taken away (a browser may take a page's WebGL
+// context at any time), and its state: lost while it is gone, notReset once
+// it is back and everything in it must be made again, until
+// contextRemade says that it has been.
+bool contextCanBeLost();
+DeviceState contextState(GraphicsDevice* device);
+void contextRemade(GraphicsDevice* device);
 
 // The device whose context is current, or null; resources of any other device
 // are freed without GL calls.
@@ -226,6 +245,8 @@ void forgetSentState(GraphicsDevice* device);
 // Loads the picture file with mipLevels levels (0: the full chain).
 bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, PictureInfo* info,
                  Texture** texture);
+// Makes the texture again in a context that came back, from its kept picture.
+void remakeTexture(KeptTexture* kept);
 
 bool createBackBuffer(GraphicsDevice* device, int width, int height);
 void deleteBackBuffer(GraphicsDevice* device);

@@ -120,6 +120,19 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
         info->width = unsigned(picture.width);
         info->height = unsigned(picture.height);
     }
+    device->textures.push_back({texture, {}});
+    if (contextCanBeLost()) {
+        device->textures.back().picture = std::move(picture);
+    }
     *result = texture;
     return true;
+}
+
+void remakeTexture(KeptTexture* kept) {
+    Texture* texture = kept->texture;
+    glGenTextures(1, &texture->name);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->levels - 1);
+    uploadChain(kept->picture, texture->levels);
 }

@@ -395,6 +395,36 @@ describe("the on-screen controls under touch", () => {
     });
 });
 
+describe("a lost graphics context", () => {
+    const context = browserServing(pageDir);
+
+    test("the program goes on while it is lost, and once restored draws the same background and sprites", async () => {
+        const messages = [];
+        const page = await startedPage(context, { messages });
+        await waitForFrames(page, 20);
+        await page.evaluate(() => {
+            const gl = document.getElementById("canvas").getContext("webgl2");
+            window.verletLoseContext = gl.getExtension("WEBGL_lose_context");
+            window.verletLoseContext.loseContext();
+        });
+        await page.waitForFunction(() => document.getElementById("canvas").getContext("webgl2").isContextLost());
+        const lost = await frames(page);
+        await waitForFrames(page, lost + 10, 5000); // still stepping
+        // Refused unless the page asked for it back.
+        await page.evaluate(() => window.verletLoseContext.restoreContext());
+        await page.waitForFunction(() => !document.getElementById("canvas").getContext("webgl2").isContextLost());
+        await page.keyboard.press("Enter");
+        const restarted = await frames(page);
+        await waitForFrames(page, restarted + 20);
+        const steps = (await freeze(page)) - restarted;
+        await assertBackgroundShown(page);
+        const bodies = bodiesAfter(0, steps);
+        await assertBodiesShown(page, bodies);
+        assert.deepEqual(messages.filter((m) => /error|abort/i.test(m)), []);
+        await page.close();
+    });
+});
+
 describe("failures the page shows", () => {
     const context = browserServing(missingSpritePageDir);
 

@@ -113,13 +113,11 @@ var Module = (function () {
         showError("The demo could not be loaded: the page was opened as a file.\n" +
             "It must be served over HTTP: serve its folder (scripts/run --web, or any static web server) " +
             "and open the address the server gives.");
-    } else {
-        var script = document.createElement("script");
-        script.src = "verlet-demo.js";
-        script.async = true;
-        script.onerror = function () { loadFailed("verlet-demo.js: the download failed"); };
-        document.body.appendChild(script);
-        // Kept for the next visit, which then works without the server.
+    }
+
+    // The page's files are kept for the next visit, which then works without
+    // the server; fetched once the program runs, so as not to slow its start.
+    function keepForNextVisit() {
         if ("serviceWorker" in navigator && window.isSecureContext) {
             navigator.serviceWorker.register("service-worker.js").catch(function () {});
         }
@@ -128,8 +126,12 @@ var Module = (function () {
     return {
         canvas: canvas,
         fitCanvas: fitCanvas,
+        scriptFailed: function () {
+            loadFailed("verlet-demo.js: the download failed");
+        },
         onRuntimeInitialized: function () {
             ready = true;
+            setTimeout(keepForNextVisit, 1000);
             if (document.activeElement !== canvas && !finished) {
                 start.textContent = "click or press Tab to start";
                 showOnly(start);
