@@ -118,8 +118,16 @@ async function assertBodiesShown(page, bodies) {
 // Blurring the canvas deactivates the program; the frames then stop.
 async function freeze(page) {
     await page.evaluate(() => document.getElementById("canvas").blur());
-    await sleep(150);
-    return frames(page);
+    // The frame under way when the blur came in may still be presented.
+    let count = await frames(page);
+    for (;;) {
+        await sleep(150);
+        const now = await frames(page);
+        if (now === count) {
+            return now;
+        }
+        count = now;
+    }
 }
 
 async function focus(page) {
@@ -220,7 +228,7 @@ describe("the page", () => {
         await sleep(500);
         assert.equal(await frames(page), stopped);
         await page.click("#canvas");
-        await waitForFrames(page, stopped + 10, 5000);
+        await waitForFrames(page, stopped + 10);
         assert.ok(!(await visible(page, "#paused")));
         await page.close();
     });
