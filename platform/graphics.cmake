@@ -12,7 +12,8 @@ add_library(platform_graphics_gl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present.cpp)
 target_link_libraries(platform_graphics_gl PRIVATE platform_graphics_gl_common
-    PUBLIC platform_matrix platform_picture platform_gl_context_sdl PkgConfig::EPOXY PkgConfig::SDL2)
+    PUBLIC platform_graphics_cover platform_picture platform_gl_context_sdl PkgConfig::EPOXY
+           PkgConfig::SDL2)
 
 add_library(platform_graphics_recording STATIC ${CMAKE_CURRENT_LIST_DIR}/graphics_recording.cpp)
-target_link_libraries(platform_graphics_recording PUBLIC platform_matrix platform_picture)
+target_link_libraries(platform_graphics_recording PUBLIC platform_graphics_cover platform_picture)

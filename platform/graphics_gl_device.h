@@ -4,6 +4,8 @@
 
 #include "platform/graphics.h"
 
+#include "platform/graphics_cover.h"
+#include "platform/graphics_fixed_state.h"
 #include "platform/graphics_gl_api.h"
 #include "platform/picture.h"
 
@@ -40,15 +42,6 @@ struct ShaderCache {
     ShaderProgram stretchedCopy;
 };
 
-// Everything the state setters change; a reset puts the defaults back.
-struct FixedState {
-    unsigned stage[6];
-    unsigned sampler[5];
-    unsigned render[6];
-    Matrix transforms[3];
-    Material material;
-};
-
 // What the GL context was last told outside the programs, so that a draw
 // sends only what differs. When known is false nothing is assumed.
 struct SentState {
@@ -72,20 +65,6 @@ enum class FramePath : std::uint8_t {
     undecided,
     window, // the window's colour buffer, with what shows through carried over
     buffer, // the persistent buffer, copied to the window on present
-};
-
-// A rectangle of back-buffer pixels, counted from the bottom-left corner.
-struct PixelRect {
-    int x, y, width, height;
-};
-
-// A draw over the whole back buffer that leaves nothing of what was there
-// wherever its output is opaque: everywhere but its translucent bands.
-struct FrameCover {
-    PixelRect inside;   // where the output is opaque
-    PixelRect bands[4]; // the rest: strips along the edges, disjoint
-    int bandCount;
-    bool unblendedInside; // blending can be off inside without changing a pixel
 };
 
 // A frame's first draw over the whole back buffer, drawn once into a texture
@@ -201,20 +180,7 @@ void contextRemade(GraphicsDevice* device);
 extern GraphicsDevice* liveDevice;
 extern std::string textureProblem; // why the last texture file was refused
 
-void setDefaultState(FixedState* state);
-
-// Which of its inputs the stage's alpha operation reads.
-struct AlphaInputs {
-    bool litColour, texel;
-};
-AlphaInputs alphaInputsOf(const FixedState& state);
-// The lit vertex colour the stage combines with the texel.
-Colour litColourOf(const FixedState& state);
-// World x view x projection.
-void drawTransform(const FixedState& state, Matrix* transform);
-
-// True when the draw covers the whole back buffer and leaves nothing of it
-// where its output is opaque; cover then tells where that is.
+// The cover analysis (graphics_cover.h) of the draw the device would make.
 bool coverOfDraw(const GraphicsDevice* device, unsigned startVertex, unsigned triangleCount,
                  FrameCover* cover);
 

@@ -25,44 +25,12 @@ void main() {
 }
 )";
 
-enum Combine : unsigned { combineFirst, combineSecond, combineModulate };
-
-// One operation of the stage with its arguments, each 0 for the lit colour
-// and 1 for the texel.
-struct Operation {
-    unsigned combine;
-    unsigned first, second;
-};
-
-// Values the stage does not know combine as modulate and read the lit
-// colour, as the stage's defaults would for an unknown argument.
-Operation operationOf(unsigned operation, unsigned first, unsigned second) {
-    unsigned combine = operation == operationSelectArgument1   ? combineFirst
-                       : operation == operationSelectArgument2 ? combineSecond
-                                                               : combineModulate;
-    return {combine, first == argumentTexture ? 1u : 0u, second == argumentTexture ? 1u : 0u};
-}
-
 unsigned indexOf(const Operation& operation) {
     return (operation.combine * 2 + operation.first) * 2 + operation.second;
 }
 
 Operation operationAt(unsigned index) {
     return {index / 4, (index / 2) % 2, index % 2};
-}
-
-Operation colourOperationOf(const FixedState& state) {
-    const unsigned* stage = state.stage;
-    return operationOf(stage[unsigned(StageState::colorOperation)],
-                       stage[unsigned(StageState::colorArgument1)],
-                       stage[unsigned(StageState::colorArgument2)]);
-}
-
-Operation alphaOperationOf(const FixedState& state) {
-    const unsigned* stage = state.stage;
-    return operationOf(stage[unsigned(StageState::alphaOperation)],
-                       stage[unsigned(StageState::alphaArgument1)],
-                       stage[unsigned(StageState::alphaArgument2)]);
 }
 
 // The lowest bit tells a white lit colour, the next a texture.
@@ -169,30 +137,6 @@ bool buildProgram(GLuint vertexShader, const std::string& fragmentSource, Shader
 
 } // namespace
 
-void setDefaultState(FixedState* state) {
-    state->stage[unsigned(StageState::colorOperation)] = operationModulate;
-    state->stage[unsigned(StageState::colorArgument1)] = argumentTexture;
-    state->stage[unsigned(StageState::colorArgument2)] = argumentDiffuse;
-    state->stage[unsigned(StageState::alphaOperation)] = operationSelectArgument1;
-    state->stage[unsigned(StageState::alphaArgument1)] = argumentTexture;
-    state->stage[unsigned(StageState::alphaArgument2)] = argumentDiffuse;
-    state->sampler[unsigned(SamplerState::minFilter)] = filterPoint;
-    state->sampler[unsigned(SamplerState::magFilter)] = filterPoint;
-    state->sampler[unsigned(SamplerState::mipFilter)] = filterNone;
-    state->sampler[unsigned(SamplerState::addressU)] = addressWrap;
-    state->sampler[unsigned(SamplerState::addressV)] = addressWrap;
-    state->render[unsigned(RenderState::lighting)] = 1;
-    state->render[unsigned(RenderState::ambient)] = 0;
-    state->render[unsigned(RenderState::cullMode)] = cullCounterClockwise;
-    state->render[unsigned(RenderState::alphaBlendEnable)] = 0;
-    state->render[unsigned(RenderState::sourceBlend)] = blendOne;
-    state->render[unsigned(RenderState::destinationBlend)] = blendZero;
-    for (Matrix& transform : state->transforms) {
-        matrixIdentity(&transform);
-    }
-    state->material = Material{};
-}
-
 bool createShaderCache(ShaderCache* cache) {
     *cache = ShaderCache{};
     cache->vertexShader = compile(GL_VERTEX_SHADER, vertexSource);
@@ -214,13 +158,6 @@ void deleteShaderCache(ShaderCache* cache) {
         glDeleteShader(cache->vertexShader);
     }
     cache->vertexShader = 0;
-}
-
-AlphaInputs alphaInputsOf(const FixedState& state) {
-    Operation alpha = alphaOperationOf(state);
-    bool first = alpha.combine != combineSecond, second = alpha.combine != combineFirst;
-    return {(first && alpha.first == 0) || (second && alpha.second == 0),
-            (first && alpha.first == 1) || (second && alpha.second == 1)};
 }
 
 ShaderProgram* programForDraw(GraphicsDevice* device) {

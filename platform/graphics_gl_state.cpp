@@ -9,38 +9,6 @@
 
 namespace {
 
-float clampUnit(float value) {
-    return std::min(1.0f, std::max(0.0f, value));
-}
-
-Colour unpackColour(unsigned argb) {
-    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
-            float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
-}
-
-} // namespace
-
-// Without lights only the ambient term and the emissive colour are left; the
-// layout carries no vertex colour, so unlit vertices are white.
-Colour litColourOf(const FixedState& state) {
-    if (!state.render[unsigned(RenderState::lighting)]) {
-        return {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-    Colour light = unpackColour(state.render[unsigned(RenderState::ambient)]);
-    const Material& m = state.material;
-    return {clampUnit(m.emissive.r + light.r * m.ambient.r),
-            clampUnit(m.emissive.g + light.g * m.ambient.g),
-            clampUnit(m.emissive.b + light.b * m.ambient.b), clampUnit(m.diffuse.a)};
-}
-
-void drawTransform(const FixedState& state, Matrix* transform) {
-    matrixMultiply(transform, state.transforms[unsigned(TransformKind::world)],
-                   state.transforms[unsigned(TransformKind::view)]);
-    matrixMultiply(transform, *transform, state.transforms[unsigned(TransformKind::projection)]);
-}
-
-namespace {
-
 // A texture of one level looks the same with or without a mip filter, and
 // without one the rasteriser need not work out a level per pixel.
 GLint minFilter(unsigned filter, unsigned mipFilter, int levels) {

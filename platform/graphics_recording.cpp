@@ -34,6 +34,7 @@ struct Recording {
     std::vector<RecordedDraw> draws;
     std::map<std::string, int> failures;
     std::map<std::string, PictureInfo> pictures;
+    std::set<std::string> opaquePictures;
     std::string textureProblem; // of the last failed createTextureFromFile
     std::vector<std::unique_ptr<GraphicsSystem>> systems;
     std::vector<std::unique_ptr<GraphicsDevice>> devices;
@@ -58,6 +59,12 @@ Recording& recording() {
 RecordedDrawState& stateOf(GraphicsDevice* device) {
     static RecordedDrawState nowhere;
     return device ? device->state : nowhere;
+}
+
+RecordedDrawState defaultState() {
+    RecordedDrawState state{};
+    setDefaultState(&state.fixed);
+    return state;
 }
 
 RecordedCall& record(const std::string& text, const void* object = nullptr) {
@@ -160,16 +167,39 @@ const std::vector<RecordedDraw>& recordedDraws() {
 }
 
 unsigned stageOf(const RecordedDrawState& state, StageState which) {
-    return state.stage[unsigned(which)];
+    return state.fixed.stage[unsigned(which)];
 }
 unsigned samplerOf(const RecordedDrawState& state, SamplerState which) {
-    return state.sampler[unsigned(which)];
+    return state.fixed.sampler[unsigned(which)];
 }
 unsigned renderOf(const RecordedDrawState& state, RenderState which) {
-    return state.render[unsigned(which)];
+    return state.fixed.render[unsigned(which)];
 }
 const Matrix& transformOf(const RecordedDrawState& state, TransformKind which) {
-    return state.transform[unsigned(which)];
+    return state.fixed.transforms[unsigned(which)];
+}
+
+bool coverOfRecordedDraw(const RecordedDraw& recorded, int width, int height, FrameCover* cover) {
+    CoverDraw draw{};
+    draw.state = &recorded.state.fixed;
+    std::copy(std::begin(recorded.corners), std::end(recorded.corners), std::begin(draw.corners));
+    draw.triangleCount = recorded.triangleCount;
+    CoverTexture texture{};
+    if (const Texture* recordedTexture = recorded.state.texture) {
+        const RecordedTexture& t = recordedTexture->description;
+        int levels = 1;
+        if (t.mipLevels != 1) { // 0: the whole chain, down to one texel
+            for (int side = std::max(t.width, t.height); side > 1; side /= 2) {
+                ++levels;
+            }
+        }
+        texture = {levels, t.width, t.height, t.opaque ? t.pictureWidth : 0,
+                   t.opaque ? t.pictureHeight : 0};
+        draw.texture = &texture;
+    }
+    draw.width = width;
+    draw.height = height;
+    return coverOfDraw(draw, cover);
 }
 
 std::vector<std::string> recordedGraphicsTexts(const std::string& from) {
@@ -193,8 +223,13 @@ void loseGraphicsDevice(int failedResets) {
     recording().failedResetsLeft = failedResets;
 }
 
-void addRecordedPicture(const std::string& file, unsigned width, unsigned height) {
+void addRecordedPicture(const std::string& file, unsigned width, unsigned height, bool opaque) {
     recording().pictures[file] = PictureInfo{width, height};
+    if (opaque) {
+        recording().opaquePictures.insert(file);
+    } else {
+        recording().opaquePictures.erase(file);
+    }
 }
 
 std::vector<TexturedVertex> vertexBufferContents(const VertexBuffer* buffer) {
@@ -232,10 +267,7 @@ bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentPara
         return false;
     }
     *device = keep(recording().devices);
-    RecordedDrawState& state = (*device)->state;
-    std::fill(std::begin(state.stage), std::end(state.stage), unsetState);
-    std::fill(std::begin(state.sampler), std::end(state.sampler), unsetState);
-    std::fill(std::begin(state.render), std::end(state.render), unsetState);
+    (*device)->state = defaultState();
     recording().current = *device;
     return true;
 }
@@ -269,36 +301,32 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
     recording().lost = false;
     // A reset leaves the device at its defaults (graphics.h): what a draw
     // after it sees is only what was set again.
-    RecordedDrawState& state = device->state;
-    state = RecordedDrawState{};
-    std::fill(std::begin(state.stage), std::end(state.stage), unsetState);
-    std::fill(std::begin(state.sampler), std::end(state.sampler), unsetState);
-    std::fill(std::begin(state.render), std::end(state.render), unsetState);
+    device->state = defaultState();
     return true;
 }
 
 void setStageState(GraphicsDevice* device, StageState state, unsigned value) {
-    stateOf(device).stage[unsigned(state)] = value;
+    stateOf(device).fixed.stage[unsigned(state)] = value;
     record(withValue("setStageState", nameOf(state), value));
 }
 
 void setSamplerState(GraphicsDevice* device, SamplerState state, unsigned value) {
-    stateOf(device).sampler[unsigned(state)] = value;
+    stateOf(device).fixed.sampler[unsigned(state)] = value;
     record(withValue("setSamplerState", nameOf(state), value));
 }
 
 void setRenderState(GraphicsDevice* device, RenderState state, unsigned value) {
-    stateOf(device).render[unsigned(state)] = value;
+    stateOf(device).fixed.render[unsigned(state)] = value;
     record(withValue("setRenderState", nameOf(state), value));
 }
 
 void setTransform(GraphicsDevice* device, TransformKind kind, const Matrix& matrix) {
-    stateOf(device).transform[unsigned(kind)] = matrix;
+    stateOf(device).fixed.transforms[unsigned(kind)] = matrix;
     record(std::string("setTransform ") + nameOf(kind)).matrix = matrix;
 }
 
 void setMaterial(GraphicsDevice* device, const Material& material) {
-    stateOf(device).material = material;
+    stateOf(device).fixed.material = material;
     record("setMaterial").material = material;
 }
 
@@ -339,8 +367,14 @@ bool createTextureFromFile(GraphicsDevice*, const char* file, unsigned mipLevels
         return false;
     }
     *texture = keep(recording().textures);
-    (*texture)->description = {file, roundUpToPowerOfTwo(int(picture->second.width)),
-                               roundUpToPowerOfTwo(int(picture->second.height)), mipLevels};
+    const int width = int(picture->second.width), height = int(picture->second.height);
+    (*texture)->description = {file,
+                               roundUpToPowerOfTwo(width),
+                               roundUpToPowerOfTwo(height),
+                               mipLevels,
+                               width,
+                               height,
+                               recording().opaquePictures.count(file) > 0};
     if (info) {
         *info = picture->second;
     }
@@ -363,7 +397,16 @@ void setTexture(GraphicsDevice* device, Texture* texture) {
 }
 
 void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned triangleCount) {
-    recording().draws.push_back({stateOf(device), startVertex, triangleCount});
+    RecordedDraw draw{stateOf(device), startVertex, triangleCount, {}};
+    const VertexBuffer* stream = draw.state.stream;
+    const std::size_t stride = draw.state.stride;
+    for (std::size_t i = 0; stream && stride >= sizeof(TexturedVertex) && i < 4; ++i) {
+        std::size_t at = (startVertex + i) * stride;
+        if (at + sizeof(TexturedVertex) <= stream->bytes.size()) {
+            std::memcpy(&draw.corners[i], stream->bytes.data() + at, sizeof draw.corners[i]);
+        }
+    }
+    recording().draws.push_back(draw);
     record("drawTriangleStrip " + std::to_string(startVertex) + " " +
            std::to_string(triangleCount));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/graphics.h"
+#include "platform/graphics_cover.h"
 
 #include <string>
 #include <vector>
@@ -16,15 +17,10 @@ struct RecordedCall {
 };
 
 // The device's state when a draw was made: everything that decides what the
-// draw puts on screen, whatever order it was set in. A state never set reads
-// unsetState.
-constexpr unsigned unsetState = 0xFFFFFFFFu;
+// draw puts on screen, whatever order it was set in. A state never set has
+// its default (setDefaultState), as on a real device.
 struct RecordedDrawState {
-    unsigned stage[6];   // by StageState
-    unsigned sampler[5]; // by SamplerState
-    unsigned render[6];  // by RenderState
-    Matrix transform[3]; // by TransformKind
-    Material material;
+    FixedState fixed;
     const VertexBuffer* stream;
     unsigned stride;
     const Texture* texture;
@@ -32,6 +28,7 @@ struct RecordedDrawState {
 struct RecordedDraw {
     RecordedDrawState state;
     unsigned startVertex, triangleCount;
+    TexturedVertex corners[4]; // the strip's first four vertices, as they were
 };
 unsigned stageOf(const RecordedDrawState& state, StageState which);
 unsigned samplerOf(const RecordedDrawState& state, SamplerState which);
@@ -39,6 +36,9 @@ unsigned renderOf(const RecordedDrawState& state, RenderState which);
 const Matrix& transformOf(const RecordedDrawState& state, TransformKind which);
 // The draws since the calls were last forgotten, in order.
 const std::vector<RecordedDraw>& recordedDraws();
+// What the OpenGL backend's cover analysis (graphics_cover.h) decides for the
+// draw, made as the frame's first on a back buffer of width x height.
+bool coverOfRecordedDraw(const RecordedDraw& draw, int width, int height, FrameCover* cover);
 
 // Called with each call's text as it is logged (null: nobody), so that a test
 // can put the graphics calls beside its other records.
@@ -60,14 +60,18 @@ void failGraphicsOperation(const std::string& operation, int times = 1);
 // fail, then a reset succeeds and the device is usable again.
 void loseGraphicsDevice(int failedResets);
 
-// A picture file the texture loader can read, with its own size.
-void addRecordedPicture(const std::string& file, unsigned width, unsigned height);
+// A picture file the texture loader can read, with its own size; opaque when
+// every pixel of it is.
+void addRecordedPicture(const std::string& file, unsigned width, unsigned height,
+                        bool opaque = false);
 
 std::vector<TexturedVertex> vertexBufferContents(const VertexBuffer* buffer);
 struct RecordedTexture {
     std::string file;
     int width, height; // the padded sides
     unsigned mipLevels;
+    int pictureWidth, pictureHeight; // the picture's own sides
+    bool opaque;
 };
 RecordedTexture recordedTexture(const Texture* texture);
 

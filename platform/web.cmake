@@ -16,7 +16,7 @@ add_library(platform_graphics_webgl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present_web.cpp)
 # The layer needs no WebGL extension: enabling all of them costs start-up time.
 target_link_libraries(platform_graphics_webgl PRIVATE platform_graphics_gl_common
-                                              PUBLIC platform_matrix platform_picture "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"
+                                              PUBLIC platform_graphics_cover platform_picture "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"
                                               "-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0")
 
 add_library(platform_sound_openal_web STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_openal.cpp)

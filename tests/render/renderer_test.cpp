@@ -72,9 +72,9 @@ void expectFixedState(const RecordedDrawState& state) {
     EXPECT_EQ(samplerOf(state, SamplerState::addressU), addressClamp);
     EXPECT_EQ(samplerOf(state, SamplerState::addressV), addressClamp);
     EXPECT_EQ(renderOf(state, RenderState::ambient), 0xFFFFFFFFu);
-    EXPECT_EQ(state.material.ambient.r, 1.0f);
-    EXPECT_EQ(state.material.ambient.g, 1.0f);
-    EXPECT_EQ(state.material.ambient.b, 1.0f);
+    EXPECT_EQ(state.fixed.material.ambient.r, 1.0f);
+    EXPECT_EQ(state.fixed.material.ambient.g, 1.0f);
+    EXPECT_EQ(state.fixed.material.ambient.b, 1.0f);
     // The camera and the projection the device was given (tested below).
     expectNear(transformPoint({512, 384, 0}, transformOf(state, TransformKind::view)), 0, 0, 350);
 }
@@ -170,7 +170,7 @@ TEST_F(RendererTest, DeviceCreationGivesEveryDrawTheFixedStateAndTakesTheBackBuf
         SCOPED_TRACE(draw.state.texture == renderer.backgroundTexture ? "background" : "sprite");
         expectFixedState(draw.state);
     }
-    const Material& material = recordedDraws()[0].state.material;
+    const Material& material = recordedDraws()[0].state.fixed.material;
     EXPECT_EQ(material.ambient.a, 0.0f);
     EXPECT_EQ(material.diffuse.a, 0.0f);
     EXPECT_EQ(material.emissive.r, 0.0f);
