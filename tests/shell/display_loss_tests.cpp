@@ -120,18 +120,24 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
         return assets;
     }
 
-    // The error box is drawn by a child of the program: it is up once that
-    // child has been running a while.
+    // The error box is drawn by a child of the program, started once the
+    // box's text is on standard error: it is up once that child has been
+    // running a while.
     bool waitForBox() {
         const std::string children =
             "/proc/" + std::to_string(demo) + "/task/" + std::to_string(demo) + "/children";
         const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (readFile(children).empty() && Clock::now() < deadline &&
-               waitpid(demo, nullptr, WNOHANG) == 0) {
+        auto boxChild = [&] { return !errors().empty() && !readFile(children).empty(); };
+        while (Clock::now() < deadline && waitpid(demo, nullptr, WNOHANG) == 0) {
+            if (boxChild()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (boxChild()) {
+                    return true;
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return !readFile(children).empty();
+        return false;
     }
 
     // Waits for the program's window to show, then lets it run frames a while.
