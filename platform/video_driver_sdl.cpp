@@ -9,15 +9,13 @@
 //   program waiting for ever in its first round trip.
 // Each way the Wayland driver is left out of the list SDL tries.
 #include "platform/video_driver_sdl.h"
+#include "platform/window_wayland.h"
 
 #include <SDL2/SDL.h>
 #include <wayland-client.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <string>
 
 namespace {
@@ -47,53 +45,6 @@ const char* waylandDisplayName() {
     return name && *name ? name : "wayland-0";
 }
 
-// A compositor answers its first round trip at once; one that has not within
-// this bound is taken for one that will not.
-constexpr int answerMilliseconds = 500;
-
-void noteDone(void* data, wl_callback*, uint32_t) {
-    *static_cast<bool*>(data) = true;
-}
-
-// wl_display_roundtrip, but giving up after answerMilliseconds.
-bool roundtripAnswered(wl_display* display) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(answerMilliseconds);
-    bool done = false;
-    static const wl_callback_listener listener = {noteDone};
-    wl_callback* callback = wl_display_sync(display);
-    wl_callback_add_listener(callback, &listener, &done);
-    bool failed = false;
-    while (!done && !failed) {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0) {
-                failed = true;
-                break;
-            }
-        }
-        if (failed) {
-            break;
-        }
-        if (done) {
-            wl_display_cancel_read(display);
-            break;
-        }
-        wl_display_flush(display);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-        const int ready = left > 0 ? poll(&socket, 1, static_cast<int>(left)) : 0;
-        if (ready <= 0) {
-            wl_display_cancel_read(display);
-            failed = !(ready < 0 && errno == EINTR);
-            continue;
-        }
-        failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
-    }
-    wl_callback_destroy(callback);
-    return done;
-}
-
 // Connects once, lists the compositor's globals and disconnects.
 bool compositorHasSeat() {
     wl_display* display = wl_display_connect(nullptr);
@@ -105,12 +56,13 @@ bool compositorHasSeat() {
     static const wl_registry_listener listener = {noteGlobal, forgetGlobal};
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &listener, &seat);
-    const bool answered = roundtripAnswered(display);
+    const bool answered = waylandRoundtripAnswered(display);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     if (!answered) {
         leftOutReason = std::string("the Wayland compositor at ") + waylandDisplayName() +
-                        " did not answer within " + std::to_string(answerMilliseconds) + " ms";
+                        " did not answer within " + std::to_string(waylandAnswerMilliseconds) +
+                        " ms";
         return false;
     }
     if (!seat) {

@@ -8,6 +8,7 @@ add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/video_driver_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_x11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_wayland.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_keys.cpp)
 target_link_libraries(platform_window_sdl PUBLIC platform_window_common platform_gl_context_sdl
                       PkgConfig::SDL2

@@ -9,6 +9,7 @@
 #include "platform/window_core.h"
 #include "platform/window_error_text.h"
 #include "platform/window_keys.h"
+#include "platform/window_wayland.h"
 #include "platform/window_x11.h"
 
 #include <SDL2/SDL.h>
@@ -104,6 +105,15 @@ bool startVideo() {
     return true;
 }
 
+// On Wayland a broken connection, and a compositor shutting down, come as
+// close requests: they are the display's loss, not the user's wish.
+void feedCloseOrLoss(NativeWindow* window) {
+    if (waylandConnectionLost(window->sdl)) {
+        feedDisplayLost();
+    }
+    feedCloseRequest(window->window);
+}
+
 bool belongsToLiveWindow(Uint32 windowId) {
     return liveWindow && (windowId == 0 || windowId == liveWindow->id);
 }
@@ -120,7 +130,7 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         feedFocus(liveWindow->window, false);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        feedCloseRequest(liveWindow->window);
+        feedCloseOrLoss(liveWindow);
         break;
     default:
         break;
@@ -139,7 +149,7 @@ void translateEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: // the last window's close button, or an interrupt from the terminal
         if (liveWindow) {
-            feedCloseRequest(liveWindow->window);
+            feedCloseOrLoss(liveWindow);
         }
         break;
     case SDL_WINDOWEVENT:

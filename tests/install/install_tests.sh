@@ -61,7 +61,7 @@ loadedLibraries() { # PROGRAM OUTPUT_FOLDER
     local folder
     folder=$(mktemp -d "$work/libraries-XXXX")
     (cd "$folder" && LD_DEBUG=files LD_DEBUG_OUTPUT=$2/x11 "$firstFrame" "$1") >/dev/null 2>&1 || true
-    (cd "$folder" && "$shellTests/under_weston.sh" \
+    (cd "$folder" && "$shellTests/under_weston.sh" --ready "$build/tests/shell/wayland_ready" \
         env LD_DEBUG=files LD_DEBUG_OUTPUT=$2/wayland timeout 5 "$1") >/dev/null 2>&1 || true
     cat "$2"/* | sed -n 's/.*calling init: //p' | grep -v '/alsa-lib/' | sort -u
 }

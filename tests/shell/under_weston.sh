@@ -5,8 +5,14 @@
 # and no DISPLAY; the X display weston shows on is in VERLET_WESTON_X_DISPLAY,
 # for sending it keys. With --headless, weston's headless backend instead: no
 # X server, no seat. Everything started here is stopped again.
-#   under_weston.sh [--headless] COMMAND [ARGUMENT...]
+#   under_weston.sh [--ready WAYLAND_READY] [--headless] COMMAND [ARGUMENT...]
 set -euo pipefail
+
+ready=""
+if [[ "${1:-}" == "--ready" ]]; then
+    ready=$2
+    shift 2
+fi
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
@@ -47,6 +53,13 @@ else
 fi
 if ! waitFor -S "$runtime/wayland-test"; then
     cat "$runtime/weston.log" >&2
+    exit 1
+fi
+# weston makes its socket well before it answers its clients (many seconds on
+# a busy machine), and the program gives a compositor only a few to answer.
+if [[ -n "$ready" ]] &&
+    ! XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-test timeout 60 "$ready"; then
+    echo "under_weston: weston did not answer" >&2
     exit 1
 fi
 
