@@ -21,11 +21,12 @@ const char* usage =
     "Writes the demo's default pictures, sounds and icons into DIR, made when missing.\n"
     "A folder that already holds other things than the demo's assets is left alone.\n"
     "  --force    write into such a folder all the same\n"
-    "  --         what follows is DIR, even when it begins with '-'\n";
+    "  -h, --help show this text\n"
+    "  --version  show the version\n"
+    "\"--\" ends the options: what follows is DIR, even when it begins with '-'.\n";
 
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "verlet-assetgen: %s (see --help)\n", problem.c_str());
-    return 2;
+int fail(const std::string& problem) {
+    return usageError("verlet-assetgen", problem);
 }
 
 struct Request {
@@ -37,12 +38,11 @@ struct Request {
 // never becomes a folder.
 std::optional<int> parseArguments(int argc, char** argv, Request* request) {
     ArgumentReader arguments = readArguments(argc, argv);
-    bool flagsEnded = false;
     while (nextArgument(&arguments)) {
         const std::string& flag = arguments.flag;
-        if (!flagsEnded && !flag.empty() && flag[0] == '-') {
+        if (!arguments.operand) {
             if (arguments.hasJoined) {
-                return usageError(flag + " takes no value");
+                return fail(takesNoValue(flag));
             }
             if (isHelpFlag(flag) || isVersionFlag(flag)) {
                 if (isHelpFlag(flag)) {
@@ -52,23 +52,21 @@ std::optional<int> parseArguments(int argc, char** argv, Request* request) {
                 }
                 return closeStandardOutput("verlet-assetgen") ? 0 : 1;
             }
-            if (flag == "--") {
-                flagsEnded = true;
-            } else if (flag == "--force") {
+            if (flag == "--force") {
                 request->force = true;
             } else {
-                return usageError("unknown flag '" + flag + "'");
+                return fail(unknownOption(flag));
             }
             continue;
         }
         if (!request->folder.empty()) {
-            return usageError("one folder only, got '" + request->folder + "' and '" +
-                              argv[arguments.next - 1] + "'");
+            return fail(unexpectedArgument(flag) + ": one folder only, and '" + request->folder +
+                        "' came first");
         }
-        request->folder = argv[arguments.next - 1];
+        request->folder = flag;
     }
     if (request->folder.empty()) {
-        return usageError("the folder to write into is missing");
+        return fail("the folder to write into is missing");
     }
     return std::nullopt;
 }

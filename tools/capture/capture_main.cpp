@@ -184,9 +184,17 @@ std::string absolute(const std::string& path) {
     return std::string(here) + "/" + path;
 }
 
-// The folder for frame pictures: made when missing, and a folder at all.
+// The folder for frame pictures: made when missing, with every folder above
+// it, and a folder at all.
 int makeFrameFolder(const std::string& folder) {
     struct stat status;
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        const std::string above = folder.substr(0, slash);
+        if (mkdir(above.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return errno;
     }
@@ -303,7 +311,7 @@ int main(int argc, char** argv) {
     if (chdir(capture.options.dir.c_str()) != 0) {
         std::fprintf(stderr, "verlet-capture: cannot work in %s: %s\n", capture.options.dir.c_str(),
                      std::strerror(errno));
-        return 2;
+        return 1;
     }
     useOffscreenVideo();
     useLoopbackSound(mixRate);

@@ -5,10 +5,9 @@
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 const char* captureUsage =
     "usage: verlet-capture [--dir DIR] [--frames N] [--keys F:KEY[,F:KEY...]] [--png-every K]\n"
@@ -26,21 +25,24 @@ const char* captureUsage =
     "  --audio FILE.wav  the sound mix, 16-bit stereo PCM, written as it is mixed; a WAV file\n"
     "                    holds at most 1460873 frames of it (4 GiB)\n"
     "  --trace FILE.csv  the body list after every frame (step = frame number)\n"
-    "Every value may also follow its flag after '=' (--frames=300). A file that cannot be\n"
-    "written whole is not left behind; the run then ends with exit code 1.\n";
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
+    "Every value may also follow its flag after '=' (--frames=300); \"--\" ends the options.\n"
+    "A file that cannot be written whole is not left behind; the run then ends with exit\n"
+    "code 1, as it does when DIR cannot be worked in.\n";
 
 namespace {
 
-int fail(const char* what, const char* value) {
-    std::fprintf(stderr, "verlet-capture: %s: '%s' (see --help)\n", what, value);
-    return 2;
+int fail(const std::string& problem) {
+    return usageError("verlet-capture", problem);
 }
 
-bool readCount(const char* text, long low, long high, int* value) {
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || number < low || number > high) {
+constexpr long long maxFrames = 100000000;
+constexpr long long maxKeyFrame = 1000000000;
+
+bool readCount(const std::string& text, long long low, long long high, int* value) {
+    long long number = 0;
+    if (!parseWholeNumber(text, low, high, &number)) {
         return false;
     }
     *value = static_cast<int>(number);
@@ -76,7 +78,7 @@ bool readKeys(const char* text, std::vector<ScriptedKey>* keys) {
             return false;
         }
         ScriptedKey key{};
-        if (!readCount(item.substr(0, colon).c_str(), 1, 1000000000, &key.frame) ||
+        if (!readCount(item.substr(0, colon), 1, maxKeyFrame, &key.frame) ||
             !keyCodeOf(item.c_str() + colon + 1, &key.keyCode)) {
             return false;
         }
@@ -96,12 +98,11 @@ std::optional<int> checkSheet(const CaptureOptions& options) {
     }
     const int pictures = options.pngEvery > 0 ? options.frames / options.pngEvery : 0;
     if (pictures < 1) {
-        return fail("--sheet needs frame pictures: give --png-every K with K from 1 to --frames",
-                    options.sheetFile.c_str());
+        return fail("--sheet needs frame pictures: give --png-every K with K from 1 to --frames");
     }
     if (pictures > maxSheetFrames) {
-        return fail("--sheet holds at most 120 frames: --frames / --png-every is more",
-                    options.sheetFile.c_str());
+        return fail("--sheet holds at most " + std::to_string(maxSheetFrames) +
+                    " frames: --frames / --png-every is more");
     }
     return std::nullopt;
 }
@@ -112,9 +113,12 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
     ArgumentReader arguments = readArguments(argc, argv);
     while (nextArgument(&arguments)) {
         const std::string& flag = arguments.flag;
+        if (arguments.operand) {
+            return fail(unexpectedArgument(flag));
+        }
         if (isHelpFlag(flag) || isVersionFlag(flag)) {
             if (arguments.hasJoined) {
-                return fail("takes no value", flag.c_str());
+                return fail(takesNoValue(flag));
             }
             if (isHelpFlag(flag)) {
                 std::fputs(captureUsage, stdout);
@@ -123,26 +127,34 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
             }
             return closeStandardOutput("verlet-capture") ? 0 : 1;
         }
-        std::string text;
-        if (!takeValue(&arguments, &text)) {
-            return fail("unknown flag or missing value", flag.c_str());
+        static const char* const valueFlags[] = {"--dir", "--frames", "--keys",  "--png-every",
+                                                 "--out", "--sheet",  "--audio", "--trace"};
+        bool known = false;
+        for (const char* name : valueFlags) {
+            known = known || flag == name;
         }
-        const char* value = text.c_str();
+        if (!known) {
+            return fail(unknownOption(flag));
+        }
+        std::string value;
+        if (!takeValue(&arguments, &value)) {
+            return fail(needsValue(flag));
+        }
         if (flag == "--dir") {
             options->dir = value;
         } else if (flag == "--frames") {
-            if (!readCount(value, 0, 100000000, &options->frames)) {
-                return fail("--frames takes a count of frames", value);
+            if (!readCount(value, 0, maxFrames, &options->frames)) {
+                return fail(needsWholeNumber(flag, 0, maxFrames, value));
             }
         } else if (flag == "--keys") {
-            if (!readKeys(value, &options->keys)) {
-                return fail("--keys takes F:KEY[,F:KEY...] with F from 1 and KEY one of "
-                            "space, enter, backspace, escape",
-                            value);
+            if (!readKeys(value.c_str(), &options->keys)) {
+                return fail("--keys needs F:KEY[,F:KEY...] with F a whole number from 1 to " +
+                            std::to_string(maxKeyFrame) +
+                            " and KEY one of space, enter, backspace, escape, got '" + value + "'");
             }
         } else if (flag == "--png-every") {
-            if (!readCount(value, 1, 100000000, &options->pngEvery)) {
-                return fail("--png-every takes a count of frames from 1", value);
+            if (!readCount(value, 1, maxFrames, &options->pngEvery)) {
+                return fail(needsWholeNumber(flag, 1, maxFrames, value));
             }
         } else if (flag == "--out") {
             options->outDir = value;
@@ -150,10 +162,8 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
             options->sheetFile = value;
         } else if (flag == "--audio") {
             options->audioFile = value;
-        } else if (flag == "--trace") {
-            options->traceFile = value;
         } else {
-            return fail("unknown flag", flag.c_str());
+            options->traceFile = value;
         }
     }
     return checkSheet(*options);

@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     TraceOptions options;
     std::string problem = parseTraceOptions(argc, argv, &options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "verlet-trace: %s (see --help)\n", problem.c_str());
-        return 2;
+        return usageError("verlet-trace", problem);
     }
     if (options.help || options.version) {
         if (options.help) {

@@ -2,9 +2,7 @@
 
 #include "tools/common/command_line.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 const char* traceUsage =
@@ -15,68 +13,52 @@ const char* traceUsage =
     "  then runs K steps (default 0), printing the bodies after each.\n"
     "  --kick STEP:MS  kick the groups just before step STEP, with elapsedMs = MS (repeatable)\n"
     "  --sounds        print step,row for every sound request instead of the bodies\n"
-    "  Every value may also follow its flag after '=' (--scene=3).\n"
     "  -h, --help      show this text\n"
-    "  --version       show the version\n";
+    "  --version       show the version\n"
+    "  Every value may also follow its flag after '=' (--scene=3); \"--\" ends the options.\n";
 
 namespace {
-
-// A whole decimal number within [low, high], nothing before or after it.
-bool parseWhole(const char* text, long long low, long long high, long long* value) {
-    if (text == nullptr || *text == '\0' || std::strchr(" \t\n\v\f\r", *text) != nullptr) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long parsed = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
 
 constexpr long long intMax = std::numeric_limits<int>::max();
 constexpr long long int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr long long int32Max = std::numeric_limits<std::int32_t>::max();
 
-std::string parseKick(const char* text, TraceKick* kick) {
-    const char* colon = text == nullptr ? nullptr : std::strchr(text, ':');
-    if (colon == nullptr) {
-        return "--kick needs STEP:MS, got '" + std::string(text ? text : "") + "'";
+std::string parseKick(const std::string& text, TraceKick* kick) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        return "--kick needs STEP:MS, got '" + text + "'";
     }
-    std::string step(text, colon);
+    const std::string step = text.substr(0, colon);
+    const std::string ms = text.substr(colon + 1);
     long long stepValue = 0;
-    long long ms = 0;
-    if (!parseWhole(step.c_str(), 1, intMax, &stepValue)) {
-        return "--kick step must be a whole number of at least 1, got '" + step + "'";
+    long long msValue = 0;
+    if (!parseWholeNumber(step, 1, intMax, &stepValue)) {
+        return needsWholeNumber("--kick's STEP", 1, intMax, step);
     }
-    if (!parseWhole(colon + 1, int32Min, int32Max, &ms)) {
-        return "--kick milliseconds must be a signed 32-bit number, got '" +
-               std::string(colon + 1) + "'";
+    if (!parseWholeNumber(ms, int32Min, int32Max, &msValue)) {
+        return needsWholeNumber("--kick's MS", int32Min, int32Max, ms);
     }
     kick->step = static_cast<int>(stepValue);
-    kick->elapsedMs = static_cast<std::int32_t>(ms);
+    kick->elapsedMs = static_cast<std::int32_t>(msValue);
     return "";
 }
 
 struct IntFlag {
     const char* name;
-    long long low;
-    const char* range;
+    long long low, high;
     int TraceOptions::*field;
 };
 
 constexpr IntFlag intFlags[] = {
-    {"--scene", 0, "from 0 to 7", &TraceOptions::scene},
-    {"--width", 1, "at least 1", &TraceOptions::width},
-    {"--height", 1, "at least 1", &TraceOptions::height},
-    {"--steps", 0, "0 or more", &TraceOptions::steps},
+    {"--scene", 0, 7, &TraceOptions::scene},
+    {"--width", 1, intMax, &TraceOptions::width},
+    {"--height", 1, intMax, &TraceOptions::height},
+    {"--steps", 0, intMax, &TraceOptions::steps},
 };
 
-const IntFlag* findIntFlag(const char* name) {
+const IntFlag* findIntFlag(const std::string& name) {
     for (const IntFlag& flag : intFlags) {
-        if (std::strcmp(flag.name, name) == 0) {
+        if (name == flag.name) {
             return &flag;
         }
     }
@@ -89,10 +71,13 @@ std::string parseTraceOptions(int argc, char** argv, TraceOptions* options) {
     ArgumentReader arguments = readArguments(argc, argv);
     while (nextArgument(&arguments)) {
         const std::string& arg = arguments.flag;
-        const IntFlag* flag = findIntFlag(arg.c_str());
+        if (arguments.operand) {
+            return unexpectedArgument(arg);
+        }
+        const IntFlag* flag = findIntFlag(arg);
         const bool takesValue = flag != nullptr || arg == "--kick";
         if (!takesValue && arguments.hasJoined) {
-            return arg + " takes no value";
+            return takesNoValue(arg);
         }
         if (isHelpFlag(arg) || isVersionFlag(arg)) {
             (isHelpFlag(arg) ? options->help : options->version) = true;
@@ -103,26 +88,24 @@ std::string parseTraceOptions(int argc, char** argv, TraceOptions* options) {
             continue;
         }
         if (!takesValue) {
-            return "unknown argument '" + arg + "'";
+            return unknownOption(arg);
         }
         std::string value;
         if (!takeValue(&arguments, &value)) {
-            return arg + " needs a value";
+            return needsValue(arg);
         }
         if (flag == nullptr) {
             TraceKick kick{};
-            std::string problem = parseKick(value.c_str(), &kick);
+            std::string problem = parseKick(value, &kick);
             if (!problem.empty()) {
                 return problem;
             }
             options->kicks.push_back(kick);
             continue;
         }
-        long long high = flag->field == &TraceOptions::scene ? 7 : intMax;
         long long parsed = 0;
-        if (!parseWhole(value.c_str(), flag->low, high, &parsed)) {
-            return std::string(flag->name) + " must be a whole number " + flag->range + ", got '" +
-                   value + "'";
+        if (!parseWholeNumber(value, flag->low, flag->high, &parsed)) {
+            return needsWholeNumber(flag->name, flag->low, flag->high, value);
         }
         options->*(flag->field) = static_cast<int>(parsed);
     }
