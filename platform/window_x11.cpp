@@ -5,19 +5,23 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 void (*lostHandler)() = nullptr;
+pid_t watchingProcess = 0;
 XErrorHandler previousErrorHandler = nullptr;
 Display* watchedDisplay = nullptr;
 Window watched = 0;
 bool destroyedByOthers = false;
 
 // Xlib ends the process itself when an I/O error handler returns, through
-// exit(); so this one never returns, and no exit-list handler runs.
+// exit(); so this one never returns, and no exit-list handler runs. The error
+// box is drawn by a child process, which has this handler too: it ends
+// quietly, leaving the word of the loss to the program itself.
 int onConnectionLost(Display*) {
-    if (lostHandler) {
+    if (lostHandler && getpid() == watchingProcess) {
         lostHandler();
     }
     std::_Exit(1);
@@ -45,6 +49,7 @@ void watchX11Connection(void (*onLost)()) {
         return;
     }
     lostHandler = onLost;
+    watchingProcess = getpid();
     XSetIOErrorHandler(onConnectionLost);
     // SDL swaps handlers in for a moment around some calls and puts this one
     // back after them; it keeps its own, which comes after ours.

@@ -443,3 +443,24 @@ TEST_F(DemoOnItsOwnDisplay, AWaylandCompositorThatDoesNotAnswerIsPassedOver) {
     stopXServer(&server, SIGTERM);
     close(stuck);
 }
+
+// The error box is drawn by a child process, which loses the display too:
+// the loss is told once, by the program.
+TEST_F(DemoOnItsOwnDisplay, TheDisplayLostUnderTheErrorBoxIsToldOnce) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    startDemo(server.display, {}, editedAssets("stick.png", "gone.png"));
+    const bool shown = waitForBox();
+    EXPECT_TRUE(shown) << errors();
+    stopXServer(&server, SIGKILL);
+    if (!shown) {
+        return;
+    }
+    const Ending ending = waitForEnd(Clock::now());
+    EXPECT_TRUE(ending.ended);
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_TRUE(ending.groupGone) << "a process of the program was left behind";
+    EXPECT_EQ(errors(), "Cannot load sprite \"stick\".\n" + folder +
+                            "/assets/gone.png: no such file\n"
+                            "Lost the connection to the display.\n");
+}
