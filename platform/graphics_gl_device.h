@@ -131,7 +131,8 @@ struct GraphicsDevice {
     // Set when the driver gives no retrace wait: present then waits out the
     // refresh period itself.
     bool selfPaced;
-    std::uint64_t refreshPeriodTicks; // of the performance counter
+    int retracesPerFrame;             // 0 without a retrace wait
+    std::uint64_t refreshPeriodTicks; // of the performance counter, of retracesPerFrame retraces
     std::uint64_t nextPresentTicks;
     // Every live buffer and texture, made again from what they keep when a
     // lost context comes back.

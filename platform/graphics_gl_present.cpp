@@ -92,17 +92,27 @@ bool createOffscreenFramebuffer(GraphicsDevice* device, int width, int height) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-std::uint64_t refreshPeriod(SDL_Window* window) {
+int refreshRateOverride = 0;
+
+// The display mode's refresh rate, in Hz.
+int refreshRate(SDL_Window* window) {
+    if (refreshRateOverride > 0) {
+        return refreshRateOverride;
+    }
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window);
     int rate = 0;
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
         rate = mode.refresh_rate;
     }
-    if (rate <= 0) {
-        rate = unknownRefreshRate;
-    }
-    return SDL_GetPerformanceFrequency() / std::uint64_t(rate);
+    return rate > 0 ? rate : unknownRefreshRate;
+}
+
+// One step runs per presented frame, so a display faster than 60 Hz would
+// run the simulation faster: frames are presented on every N-th retrace, N =
+// max(1, round(rate / 60)), and a 60 Hz display presents on every one.
+int retracesPerFrame(int rate) {
+    return std::max(1, (rate + 30) / 60);
 }
 
 // Presents no sooner than one refresh period after the previous present,
@@ -251,9 +261,15 @@ void deleteBackBuffer(GraphicsDevice* device) {
 
 void choosePacing(GraphicsDevice* device, PresentInterval interval) {
     bool wantRetrace = pacingOn && interval == PresentInterval::retrace;
-    bool retraceGiven = SDL_GL_SetSwapInterval(wantRetrace ? 1 : 0) == 0 && !virtualDisplay();
+    const int rate = refreshRate(device->window);
+    const int retraces = retracesPerFrame(rate);
+    bool retraceGiven =
+        SDL_GL_SetSwapInterval(wantRetrace ? retraces : 0) == 0 && !virtualDisplay();
     device->selfPaced = wantRetrace && !retraceGiven;
-    device->refreshPeriodTicks = refreshPeriod(device->window);
+    device->retracesPerFrame = wantRetrace ? retraces : 0;
+    // Waited out by present itself where the driver gives no retrace wait.
+    device->refreshPeriodTicks =
+        SDL_GetPerformanceFrequency() * std::uint64_t(retraces) / std::uint64_t(rate);
     device->nextPresentTicks = 0;
 }
 
@@ -309,6 +325,17 @@ void setPresentPacing(bool on) {
     if (liveDevice) {
         choosePacing(liveDevice, liveDevice->interval);
     }
+}
+
+void setRefreshRateOverride(int hertz) {
+    refreshRateOverride = hertz;
+    if (liveDevice) {
+        choosePacing(liveDevice, liveDevice->interval);
+    }
+}
+
+int retracesPerPresent(GraphicsDevice* device) {
+    return device ? device->retracesPerFrame : 0;
 }
 
 long carriedPixelCount(GraphicsDevice* device) {

@@ -58,6 +58,10 @@ EM_ASYNC_JS(void, waitForRetraces, (), {
     Module.verletPresented += 1;
 });
 
+EM_JS(int, retracesWaited, (), {
+    return Module.verletPacing ? Module.verletPacing.every : 1;
+});
+
 // The page's canvas at the window's aspect ratio, and its displayed size in
 // device pixels (0 where the page does not lay it out).
 EM_JS(void, fitCanvasToWindow, (int width, int height), {
@@ -171,6 +175,14 @@ void setPresentHook(PresentHook hook) {
 
 // The canvas always keeps its drawing buffer.
 void setKeptWindowBuffer(bool) {}
+
+// The page measures the animation frames' rate itself.
+void setRefreshRateOverride(int) {}
+
+int retracesPerPresent(GraphicsDevice* device) {
+    return device && device->interval == PresentInterval::retrace && pacingOn ? retracesWaited()
+                                                                              : 0;
+}
 
 void setPresentPacing(bool on) {
     pacingOn = on;

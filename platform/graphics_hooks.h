@@ -35,5 +35,11 @@ void setStretchedCopies(bool on);
 // frames are drawn straight into it and nothing is carried over. Off: the
 // window is taken for one that may hand back anything after a present.
 void setKeptWindowBuffer(bool on);
+// The display's refresh rate in Hz as the layer takes it, in place of the
+// display mode's; 0 (the default) asks the display again.
+void setRefreshRateOverride(int hertz);
+// How many retraces present waits for: max(1, round(refresh rate / 60)) with
+// the retrace wait, 0 without it.
+int retracesPerPresent(GraphicsDevice* device);
 // How many pixels of the frame presented last started from the one before.
 long carriedPixelCount(GraphicsDevice* device);

@@ -480,6 +480,12 @@ void setStretchedCopies(bool) {}
 
 void setKeptWindowBuffer(bool) {}
 
+void setRefreshRateOverride(int) {}
+
+int retracesPerPresent(GraphicsDevice*) {
+    return 1;
+}
+
 long carriedPixelCount(GraphicsDevice*) {
     return 0;
 }
