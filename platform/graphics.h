@@ -157,6 +157,9 @@ GraphicsSystem* createGraphicsSystem();
 // Creates the device on the window. parameters is not changed.
 bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentParameters& parameters,
                   GraphicsDevice** device);
+// Why the last createDevice failed, in words for the user (what the display's
+// graphics lack); empty when the backend cannot tell.
+const char* graphicsDeviceProblem();
 bool getBackBuffer(GraphicsDevice* device, GraphicsSurface** surface);
 DeviceState testCooperativeLevel(GraphicsDevice* device);
 // Every state returns to its default; buffers and textures survive.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 GraphicsDevice* liveDevice = nullptr;
 std::string textureProblem;
@@ -73,19 +74,32 @@ void drawCovering(GraphicsDevice* device, const FrameCover& cover, GLint first, 
     glDisable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+std::string deviceProblem;
+
+} // namespace
+
+const char* graphicsDeviceProblem() {
+    return deviceProblem.c_str();
+}
+
 bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters& parameters,
                   GraphicsDevice** result) {
+    deviceProblem.clear();
     if (!window || parameters.depthBuffer) {
         return false;
     }
     int width = 0, height = 0;
     backBufferDimensions(window, parameters, &width, &height);
     if (width < 1 || height < 1) {
+        deviceProblem = "the window has no client area to draw into";
         return false;
     }
     auto* device = new GraphicsDevice{};
     device->handle = window;
     if (!createContext(device)) {
+        deviceProblem = contextProblem();
         destroyDevice(device);
         return false;
     }
@@ -93,6 +107,7 @@ bool createDevice(GraphicsSystem*, WindowHandle window, const PresentParameters&
     glGenVertexArrays(1, &device->vertexArray);
     glGenSamplers(1, &device->sampler);
     if (!createShaderCache(&device->shaders) || !createBackBuffer(device, width, height)) {
+        deviceProblem = "OpenGL could not build the shaders or the back buffer";
         destroyDevice(device);
         return false;
     }

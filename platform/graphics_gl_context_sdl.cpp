@@ -4,6 +4,19 @@
 #include "platform/graphics_gl_device.h"
 #include "platform/window_sdl.h"
 
+#include <string>
+
+namespace {
+
+std::string problem;
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "unknown";
+}
+
+} // namespace
+
 GraphicsSystem* createGraphicsSystem() {
     bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -29,13 +42,21 @@ bool createContext(GraphicsDevice* device) {
     if (!context) {
         context = createGLContext(window);
     }
-    if (context && epoxy_gl_version() < 33) {
+    if (!context) {
+        problem = std::string("no OpenGL context could be made on the window: ") + SDL_GetError();
+    } else if (epoxy_gl_version() < 33) {
+        problem = "the display's OpenGL is " + glText(GL_VERSION) + " (" + glText(GL_RENDERER) +
+                  "); the program needs OpenGL 3.3";
         SDL_GL_DeleteContext(context);
         context = nullptr;
     }
     device->window = window;
     device->context = context;
     return context != nullptr;
+}
+
+const char* contextProblem() {
+    return problem.c_str();
 }
 
 void makeContextCurrent(GraphicsDevice* device) {

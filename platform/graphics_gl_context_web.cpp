@@ -38,6 +38,10 @@ void releaseGraphicsSystem(GraphicsSystem* system) {
     delete system;
 }
 
+const char* contextProblem() {
+    return "the browser gives the page no WebGL 2 context";
+}
+
 bool createContext(GraphicsDevice* device) {
     const char* canvas = canvasOf(device->handle);
     if (!canvas) {

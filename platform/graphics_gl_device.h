@@ -166,6 +166,8 @@ struct Texture {
 // system's part of the backend: graphics_gl_context_sdl.cpp on the desktop,
 // graphics_gl_context_web.cpp in the browser.
 bool createContext(GraphicsDevice* device);
+// Why the last createContext failed, for the user.
+const char* contextProblem();
 void makeContextCurrent(GraphicsDevice* device);
 void deleteContext(GraphicsDevice* device);
 // Whether the context can be taken away (a browser may take a page's WebGL

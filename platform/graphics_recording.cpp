@@ -272,6 +272,10 @@ bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentPara
     return true;
 }
 
+const char* graphicsDeviceProblem() {
+    return "";
+}
+
 bool getBackBuffer(GraphicsDevice* device, GraphicsSurface** surface) {
     record("getBackBuffer", device);
     if (scriptedFailure("getBackBuffer")) {

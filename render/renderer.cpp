@@ -28,6 +28,9 @@ void createGraphicsDevice() {
     // is not null: a failed creation must not leave a stale one behind.
     if (!createDevice(renderer.direct3d, mainWindow, parameters, &renderer.device)) {
         renderer.device = nullptr;
+        if (*graphicsDeviceProblem()) {
+            noteErrorDetail("%s", graphicsDeviceProblem());
+        }
         fatalError("Unable to initialize Direct3D device.");
     }
     spriteTable.device = renderer.device;

@@ -192,6 +192,20 @@ std::size_t lineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// An OpenGL older than the layer needs (Mesa told to offer 3.0 at most) is
+// named on the line after the message.
+TEST(Capture, AnOpenGlTooOldForTheLayerIsNamed) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
+    CaptureResult run = runCapture("--frames 1");
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string message = "Unable to initialize Direct3D device.\n";
+    ASSERT_EQ(run.errors.rfind(message, 0), 0u) << run.errors;
+    const std::string detail = run.errors.substr(message.size());
+    EXPECT_EQ(lineCount(detail), 1u) << run.errors;
+    EXPECT_TRUE(detail.find("OpenGL") != std::string::npos) << run.errors;
+}
+
 const std::string noSpace = ": No space left on device\n";
 
 // Every file that cannot be written is named with the reason, on one line,
