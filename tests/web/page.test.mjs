@@ -210,6 +210,8 @@ describe("the page", () => {
         assert.ok(!(await visible(page, "#start")));
         const steps = await freeze(page);
         if (screenshot) {
+            // The picture itself, for the README, without the paused overlay.
+            await page.$eval("#paused", (overlay) => (overlay.hidden = true));
             await page.screenshot({ path: screenshot });
         }
         await assertBackgroundShown(page);
