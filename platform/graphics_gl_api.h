@@ -1,7 +1,8 @@
 // The GL the OpenGL graphics backend is written against, and what it draws
 // on: OpenGL 3.3 core through libepoxy on an SDL window on the desktop,
-// WebGL 2 (OpenGL ES 3.0) on the page's canvas in the browser. Every GL call
-// the backend makes is in both.
+// through WGL on a window of its own on Windows, WebGL 2 (OpenGL ES 3.0) on
+// the page's canvas in the browser. Every GL call the backend makes is in
+// all of them.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -13,6 +14,13 @@ using GlContext = EMSCRIPTEN_WEBGL_CONTEXT_HANDLE;
 
 // GLSL ES 3.00, whose fragment shaders have no default float precision.
 constexpr const char* shaderVersionLines = "#version 300 es\nprecision highp float;\n";
+#elif defined(_WIN32)
+#include "platform/gl_entry_points_wgl.h"
+
+using GlWindow = HDC; // the window's device context
+using GlContext = HGLRC;
+
+constexpr const char* shaderVersionLines = "#version 330 core\n";
 #else
 #include <SDL.h>
 #include <epoxy/gl.h>

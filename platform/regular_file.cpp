@@ -1,4 +1,5 @@
 #include "platform/regular_file.h"
+#include "platform/regular_file_problem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,20 +10,18 @@
 
 namespace {
 
-std::string problem;
-
 bool systemFailure() {
     const int error = errno;
-    problem = std::strerror(error);
+    fileProblem() = std::strerror(error);
     errno = error;
     return false;
 }
 
 bool isRegularWithin(const struct stat& status, std::uint64_t maxBytes) {
     if (!S_ISREG(status.st_mode)) {
-        problem = S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file";
+        fileProblem() = S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file";
     } else if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > maxBytes) {
-        problem = "larger than " + std::to_string(maxBytes) + " bytes";
+        fileProblem() = "larger than " + std::to_string(maxBytes) + " bytes";
     } else {
         return true;
     }
@@ -37,7 +36,7 @@ std::FILE* openRegularFile(const char* path, std::uint64_t maxBytes) {
     // Looked at before the open, so that no device is opened at all (opening
     // some does something), and again after it, on what was really opened.
     if (!path) {
-        problem = "no file name";
+        fileProblem() = "no file name";
         errno = 0;
         return nullptr;
     }
@@ -67,35 +66,4 @@ std::FILE* openRegularFile(const char* path, std::uint64_t maxBytes) {
         errno = error;
     }
     return file;
-}
-
-bool readRegularFile(const char* path, std::uint64_t maxBytes, std::vector<unsigned char>* bytes) {
-    bytes->clear();
-    std::FILE* file = openRegularFile(path, maxBytes);
-    if (!file) {
-        return false;
-    }
-    unsigned char chunk[65536];
-    std::size_t got;
-    while (bytes->size() <= maxBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    }
-    const int error = errno;
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        problem = std::string("cannot be read: ") + std::strerror(error);
-    } else if (bytes->size() > maxBytes) {
-        problem = "larger than " + std::to_string(maxBytes) + " bytes";
-    }
-    if (readError || bytes->size() > maxBytes) {
-        bytes->clear();
-        errno = 0;
-        return false;
-    }
-    return true;
-}
-
-const char* regularFileProblem() {
-    return problem.c_str();
 }

@@ -1,12 +1,15 @@
 // The window service: one top-level window, its message queue and window
 // procedure, the cursor, the modal error box and the end of the process.
 // Backends: window_sdl.cpp (the program), window_web.cpp (the program in a
-// browser) and window_scripted.cpp (tests).
+// browser), window_win32.cpp (the program on Windows) and window_scripted.cpp
+// (tests).
 //
 // Most of it is written once, in the window core (window_core.cpp, whose
 // header says what a backend defines and what the core guarantees), on top
 // of window_frame.cpp, window_classes.cpp and icon/window_icon.cpp; each
 // backend adds the native window, its events and what window_core.h lists.
+// adjustWindowRect works on the frame model (window_frame_adjust.cpp) but on
+// Windows, where the system's own frame metrics size the window.
 // dispatchMessage announces every activation message it hands to a
 // procedure (activation.h), for the sound to follow.
 // What the program relies on:

@@ -13,3 +13,9 @@ add_library(platform_window_common STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_error_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp)
 target_link_libraries(platform_window_common PUBLIC platform_window_icon platform_activation)
+
+# adjustWindowRect on the frame model, for every backend but Win32's, which
+# asks the system's own frame metrics.
+if(NOT VERLET_PLATFORM STREQUAL "windows")
+    target_sources(platform_window_common PRIVATE ${CMAKE_CURRENT_LIST_DIR}/window_frame_adjust.cpp)
+endif()

@@ -132,8 +132,12 @@ WindowHandle createWindow(std::uint32_t exStyle, const char* className, const ch
     auto window = std::make_unique<PlatformWindow>();
     window->procedure = windowClass->procedure;
     window->insets = frameInsets(createdStyle(style), false, exStyle);
-    const NativeWindowSpec spec{windowClass->name, title ? title : "", windowClass->icon,
-                                placementOf(window->insets, x, y, width, height)};
+    const NativeWindowSpec spec{windowClass->name,
+                                title ? title : "",
+                                windowClass->icon,
+                                placementOf(window->insets, x, y, width, height),
+                                style,
+                                exStyle};
     window->native = nativeCreateWindow(window.get(), spec);
     if (!window->native) {
         return nullptr;

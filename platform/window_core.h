@@ -64,6 +64,10 @@ struct NativeWindowSpec {
     const char* title;     // never null
     const WindowIcon* icon;
     WindowPlacement placement;
+    // As the program asked, for a window system that draws the frame they
+    // describe itself (Win32).
+    std::uint32_t style;
+    std::uint32_t exStyle;
 };
 
 // --- What the backend defines, called by the core only ---

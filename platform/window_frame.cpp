@@ -22,11 +22,3 @@ FrameInsets frameInsets(std::uint32_t style, bool hasMenu, std::uint32_t exStyle
 std::uint32_t createdStyle(std::uint32_t style) {
     return (style & stylePopup) ? style : (style | styleCaption);
 }
-
-void adjustWindowRect(WindowRect* rect, std::uint32_t style, bool hasMenu, std::uint32_t exStyle) {
-    const FrameInsets insets = frameInsets(style, hasMenu, exStyle);
-    rect->left -= insets.left;
-    rect->top -= insets.top;
-    rect->right += insets.right;
-    rect->bottom += insets.bottom;
-}

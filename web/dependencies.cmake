@@ -1,4 +1,5 @@
-# What the browser build links instead of the desktop's packages: TinyXML
+# What the browser build (and the Windows build, windows/dependencies.cmake)
+# links instead of the desktop's packages: TinyXML
 # compiled from Debian's source package (web/tinyxml-source unpacks it),
 # stb_image from the system's headers, and Emscripten's own WebGL, OpenAL and
 # HTML5 libraries.

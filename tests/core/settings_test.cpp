@@ -1,14 +1,15 @@
 #include "settings/settings.h"
 
 #include "base/shell_values.h"
+#include "tests/harness/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -46,9 +47,8 @@ TEST(LoadSettings, ReportsTheFileProblemsWithTheFileName) {
         {"<config/>", "Cannot find <settings> tag in gamesettings.xml."},
         {"<?xml version='1.0'?><settings/>", nullptr},
     };
-    char folder[] = "/tmp/verlet-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/gamesettings.xml";
+    const std::string folder = makeScratchFolder("verlet-settings-");
+    const std::string path = folder + "/gamesettings.xml";
     for (const Case& c : cases) {
         std::remove(path.c_str());
         if (c.content != nullptr) {
@@ -69,7 +69,7 @@ TEST(LoadSettings, ReportsTheFileProblemsWithTheFileName) {
         }
     }
     std::remove(path.c_str());
-    rmdir(folder);
+    std::filesystem::remove(folder);
     settingsRoot = nullptr;
 }
 

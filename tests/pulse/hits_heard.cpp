@@ -2,13 +2,15 @@
 // trace tool says the same scene makes: every hit that falls into silence is
 // heard within a few frames of its frame, nothing is heard where no hit is,
 // and all is silent before the first.
-//   hits_heard RECORDING PRESENTS SOUNDS.csv FRAMES LENGTH_MS...
+//   hits_heard [--within FRAMES] RECORDING PRESENTS SOUNDS.csv FRAMES LENGTH_MS...
 // RECORDING: raw 16-bit stereo at 44100 Hz; PRESENTS: the times of the
 // program's pictures in milliseconds, one a line, from before its first frame
 // on (x_probe presents), which count its frames however unevenly a busy
 // machine paces them; SOUNDS.csv: the trace tool's --sounds output; FRAMES:
 // how many of the program's frames to check; LENGTH_MS: how long each row's
-// sound lasts, row 0 first.
+// sound lasts, row 0 first. --within: how many frames a sound may be off its
+// hit (3 unless given: a mixer that mixes ahead in periods of its own, as
+// Wine's DirectSound does, needs more).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +29,7 @@ constexpr int loud = 2000;                     // -24 dBFS: a sound
 constexpr int quiet = 200;                     // -44 dBFS: a sound's fading tail, or nothing
 constexpr int silent = 64;                     // -54 dBFS
 constexpr int quietWindowsBefore = 8;
-constexpr double toleranceFrames = 3;
+double toleranceFrames = 3;
 constexpr double silenceBeforeHitFrames = 4; // a hit this long after every sound ended
 
 struct Recording {
@@ -198,9 +200,14 @@ bool firstSoundOnBothChannels(const Recording& recording, double onsetMs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--within") {
+        toleranceFrames = std::atof(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 6) {
-        std::fprintf(stderr,
-                     "usage: hits_heard RECORDING PRESENTS SOUNDS.csv FRAMES LENGTH_MS...\n");
+        std::fprintf(stderr, "usage: hits_heard [--within FRAMES] RECORDING PRESENTS SOUNDS.csv "
+                             "FRAMES LENGTH_MS...\n");
         return 2;
     }
     const Recording recording = readRecording(argv[1]);

@@ -7,6 +7,7 @@
 //   x_probe presents TITLE SECONDS
 //                                prints the monotonic time of every picture
 //                                the window is given, while it lasts
+//   x_probe shot TITLE FILE      writes the window's client area as a PPM
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -62,6 +63,31 @@ int waitForWindow(Display* display, const char* title, double seconds) {
     }
     std::fprintf(stderr, "x_probe: no window \"%s\" within %.0f s\n", title, seconds);
     return 1;
+}
+
+// Where the program draws: the window itself, or, where the window system
+// puts the client area in a child of a frame it draws itself (Wine without a
+// window manager), that child, the largest one.
+Window clientWindow(Display* display, Window window) {
+    Window root = 0, parent = 0, client = window;
+    Window* children = nullptr;
+    unsigned count = 0;
+    long largest = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable &&
+                long(attributes.width) * attributes.height > largest) {
+                largest = long(attributes.width) * attributes.height;
+                client = children[i];
+            }
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return client;
 }
 
 void sendKeyEvent(Display* display, Window window, int type, unsigned keycode) {
@@ -138,8 +164,9 @@ double serverTimeMs(Time timestamp) {
     return now - age;
 }
 
-// Every present draws the whole window: each damage the size of the window is
-// one picture.
+// Every present draws the whole window: each damage the size of the window,
+// or of its client area where that is a child drawn into (which may appear
+// only once the program draws), is one picture.
 int printPresents(Display* display, const char* title, double seconds) {
     int eventBase = 0, errorBase = 0;
     const Window window = findWindow(display, title);
@@ -149,6 +176,8 @@ int printPresents(Display* display, const char* title, double seconds) {
     }
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
+    Window client = window;
+    XWindowAttributes clientAttributes = attributes;
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSelectInput(display, window, StructureNotifyMask);
     const double end = monotonicMs() + seconds * 1000;
@@ -164,7 +193,14 @@ int printPresents(Display* display, const char* title, double seconds) {
                 continue;
             }
             const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            if (damage.area.width == attributes.width && damage.area.height == attributes.height) {
+            const bool whole =
+                damage.area.width == attributes.width && damage.area.height == attributes.height;
+            if (!whole && client == window) {
+                client = clientWindow(display, window);
+                XGetWindowAttributes(display, client, &clientAttributes);
+            }
+            if (whole || (client != window && damage.area.width == clientAttributes.width &&
+                          damage.area.height == clientAttributes.height)) {
                 std::printf("%.0f\n", serverTimeMs(damage.timestamp));
             }
         }
@@ -178,9 +214,43 @@ int printPresents(Display* display, const char* title, double seconds) {
     return 0;
 }
 
+// Binary PPM, top row first.
+int writeShot(Display* display, const char* title, const char* file) {
+    const Window frame = findWindow(display, title);
+    if (!frame) {
+        std::fprintf(stderr, "x_probe: no window \"%s\"\n", title);
+        return 1;
+    }
+    const Window window = clientWindow(display, frame);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    std::FILE* out = image ? std::fopen(file, "wb") : nullptr;
+    if (!out) {
+        std::fprintf(stderr, "x_probe: cannot read the window or write %s\n", file);
+        if (image) {
+            XDestroyImage(image);
+        }
+        return 1;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                          static_cast<unsigned char>(pixel >> 8),
+                                          static_cast<unsigned char>(pixel)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+    }
+    XDestroyImage(image);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: x_probe wait TITLE SECONDS | keys TITLE KEY... | picture | "
-                         "presents TITLE SECONDS\n");
+                         "presents TITLE SECONDS | shot TITLE FILE\n");
     return 2;
 }
 
@@ -206,6 +276,9 @@ int main(int argc, char** argv) {
         result = printPicture(display);
     } else if (command == "presents" && argc == 4) {
         result = printPresents(display, argv[2], std::stod(argv[3]));
+    } else if (command == "shot" && argc == 4) {
+        result = writeShot(display, argv[2], argv[3]);
+
     } else {
         result = usage();
     }

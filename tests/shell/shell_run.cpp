@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/harness/program_run.h"
+#include "tests/harness/scratch_folder.h"
 #include "tests/shell/subsystem_probes.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
 
@@ -106,12 +107,9 @@ std::vector<float> bodySnapshot() {
 }
 
 void ShellRun::SetUp() {
-    char here[4096];
-    previousFolder = getcwd(here, sizeof here) ? here : ".";
-    char pattern[] = "/tmp/verlet-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    previousFolder = std::filesystem::current_path().string();
+    folder = makeScratchFolder("verlet-shell-");
+    std::filesystem::current_path(folder);
     writeSettings(plainSettings);
     writeSubsystemSounds(folder);
 
@@ -136,8 +134,10 @@ void ShellRun::SetUp() {
 
 void ShellRun::TearDown() {
     script.clear();
-    if (chdir(previousFolder.c_str()) == 0) {
-        std::filesystem::remove_all(folder);
+    std::error_code error;
+    std::filesystem::current_path(previousFolder, error);
+    if (!error) {
+        std::filesystem::remove_all(folder, error);
     }
 }
 

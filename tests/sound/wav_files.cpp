@@ -1,10 +1,10 @@
 #include "tests/sound/wav_files.h"
+#include "tests/harness/scratch_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 std::string le16(unsigned value) {
     return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
@@ -42,12 +42,9 @@ std::string pcmWave(unsigned channels, unsigned rate, unsigned bits, const std::
 }
 
 std::string enterScratchFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/verlet-sound-XXXXXX";
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    return pattern;
+    const std::string folder = makeScratchFolder("verlet-sound-");
+    std::filesystem::current_path(folder);
+    return folder;
 }
 
 void leaveScratchFolder(const std::string& folder) {

@@ -1,28 +1,12 @@
 #include "tools/common/output_file.h"
 
+#include "platform/output_path.h"
 #include "platform/standard_streams.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// A name that stands for a device, a pipe or a directory is not replaced by
-// a file of ours.
-bool writtenInPlace(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-}
-
-// As open(2) would create it: readable by all, less what the umask takes.
-void giveUsualMode(int fd) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
 
 int errorOr(int error, int fallback) {
     return error != 0 ? error : fallback;
@@ -57,26 +41,15 @@ int standardOutputError = 0;
 
 int openOutputFile(const std::string& path, OutputFile* file) {
     file->path = path;
+    // A name that stands for a device, a pipe or a directory is not replaced
+    // by a file of ours.
     if (writtenInPlace(path)) {
         file->written = path;
-        file->stream = std::fopen(path.c_str(), "wb");
+        file->stream = openInPlace(path);
         return file->stream ? 0 : errorOr(errno, EIO);
     }
-    std::string name = path + ".partial-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        return errorOr(errno, EIO);
-    }
-    giveUsualMode(fd);
-    file->written = name;
-    file->stream = fdopen(fd, "wb");
-    if (!file->stream) {
-        const int error = errorOr(errno, EIO);
-        close(fd);
-        unlink(name.c_str());
-        return error;
-    }
-    return 0;
+    file->stream = createTemporaryBeside(path, &file->written);
+    return file->stream ? 0 : errorOr(errno, EIO);
 }
 
 bool noteWriteError(OutputFile* file) {
@@ -87,11 +60,11 @@ int finishOutputFile(OutputFile* file) {
     int error = closeStream(file->stream, file->error);
     file->stream = nullptr;
     const bool temporary = file->written != file->path;
-    if (error == 0 && temporary && std::rename(file->written.c_str(), file->path.c_str()) != 0) {
-        error = errorOr(errno, EIO);
+    if (error == 0 && temporary) {
+        error = replaceWith(file->written, file->path);
     }
     if (error != 0 && temporary) {
-        unlink(file->written.c_str());
+        removeFile(file->written);
     }
     return error;
 }
@@ -102,7 +75,7 @@ void discardOutputFile(OutputFile* file) {
         file->stream = nullptr;
     }
     if (file->written != file->path) {
-        unlink(file->written.c_str());
+        removeFile(file->written);
     }
 }
 

@@ -1,0 +1,211 @@
+// The back buffer and its presentation on Windows: a persistent offscreen
+// framebuffer (a swap leaves the window's back buffer undefined), copied into
+// the window and swapped on every present. The retrace wait is asked for with
+// a swap interval of 1, but not trusted: some systems accept it and then swap
+// at once (Wine on a virtual X display). When presents keep returning much
+// sooner than a refresh period apart, the frames are paced by the clock to
+// the display's refresh rate instead.
+#include "platform/graphics_gl_device.h"
+#include "platform/graphics_hooks.h"
+
+#include <windows.h>
+
+#include <GL/wglext.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int unknownRefreshRate = 60;
+// Presents this many times in a row sooner than half a period apart: the
+// swap does not wait.
+constexpr int quickPresentsToSelfPace = 8;
+
+PresentHook presentHook = nullptr;
+bool pacingOn = true;
+int quickPresents = 0;
+std::uint64_t lastPresentTicks = 0;
+
+std::uint64_t ticksNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return std::uint64_t(now.QuadPart);
+}
+
+std::uint64_t ticksPerSecond() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return std::uint64_t(frequency.QuadPart);
+}
+
+std::uint64_t refreshPeriod() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    int rate = 0;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
+        rate = int(mode.dmDisplayFrequency); // 0 or 1 when the hardware's default
+    }
+    if (rate <= 1) {
+        rate = unknownRefreshRate;
+    }
+    return ticksPerSecond() / std::uint64_t(rate);
+}
+
+void windowSize(GraphicsDevice* device, int* width, int* height) {
+    RECT client{};
+    GetClientRect(WindowFromDC(device->window), &client);
+    *width = client.right - client.left;
+    *height = client.bottom - client.top;
+}
+
+// The buffer copied to the window, stretched where their sizes differ.
+void copyToWindow(GraphicsDevice* device) {
+    int windowWidth = 0, windowHeight = 0;
+    windowSize(device, &windowWidth, &windowHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool sameSize = windowWidth == device->width && windowHeight == device->height;
+    glBlitFramebuffer(0, 0, device->width, device->height, 0, 0, windowWidth, windowHeight,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+    device->sent.framebuffer = device->framebuffer;
+}
+
+// Presents no sooner than one refresh period after the previous present,
+// keeping the cadence when a frame was only a little late.
+void waitOutRefreshPeriod(GraphicsDevice* device) {
+    std::uint64_t now = ticksNow();
+    std::uint64_t& next = device->nextPresentTicks;
+    if (now < next) {
+        double seconds = double(next - now) / double(ticksPerSecond());
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        now = next;
+    }
+    bool onCadence = next != 0 && now <= next + device->refreshPeriodTicks;
+    next = (onCadence ? next : now) + device->refreshPeriodTicks;
+}
+
+// Counts presents that came back too soon after the one before; enough of
+// them in a row and the clock paces from then on.
+void watchSwapWaits(GraphicsDevice* device) {
+    const std::uint64_t now = ticksNow();
+    const bool quick =
+        lastPresentTicks != 0 && now - lastPresentTicks < device->refreshPeriodTicks / 2;
+    lastPresentTicks = now;
+    quickPresents = quick ? quickPresents + 1 : 0;
+    if (quickPresents >= quickPresentsToSelfPace) {
+        device->selfPaced = true;
+        device->nextPresentTicks = 0;
+        timeBeginPeriod(1); // the sleeps of the pacing need millisecond timer ticks
+    }
+}
+
+} // namespace
+
+bool createBackBuffer(GraphicsDevice* device, int width, int height) {
+    deleteBackBuffer(device);
+    glGenFramebuffers(1, &device->framebuffer);
+    glGenRenderbuffers(1, &device->colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, device->colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              device->colourBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        deleteBackBuffer(device);
+        return false;
+    }
+    device->sent.framebuffer = device->framebuffer;
+    device->target = device->framebuffer;
+    device->width = width;
+    device->height = height;
+    device->windowTakesFrames = false;
+    device->path = FramePath::undecided;
+    device->bufferHoldsLastFrame = true;
+    device->lastCarriedPixels = 0;
+    // Its first contents are opaque black; after that nothing clears it.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+void deleteBackBuffer(GraphicsDevice* device) {
+    if (device->framebuffer) {
+        glDeleteFramebuffers(1, &device->framebuffer);
+    }
+    if (device->colourBuffer) {
+        glDeleteRenderbuffers(1, &device->colourBuffer);
+    }
+    device->framebuffer = 0;
+    device->colourBuffer = 0;
+    device->width = 0;
+    device->height = 0;
+}
+
+void choosePacing(GraphicsDevice* device, PresentInterval interval) {
+    bool wantRetrace = pacingOn && interval == PresentInterval::retrace;
+    auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
+        reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
+    bool retraceAsked = swapInterval && swapInterval(wantRetrace ? 1 : 0);
+    // Without the call the clock paces at once; with it, only once the swaps
+    // are seen not to wait.
+    device->selfPaced = wantRetrace && !retraceAsked;
+    device->refreshPeriodTicks = refreshPeriod();
+    device->nextPresentTicks = 0;
+    quickPresents = 0;
+    lastPresentTicks = 0;
+}
+
+// Everything is drawn into the persistent buffer.
+void chooseFramePath(GraphicsDevice* device, const FrameCover*) {
+    device->path = FramePath::buffer;
+    if (device->sent.framebuffer != device->framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer);
+        device->sent.framebuffer = device->framebuffer;
+    }
+    device->target = device->framebuffer;
+}
+
+bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, device->width, device->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
+bool presentBackBuffer(GraphicsDevice* device) {
+    if (device->framebuffer) {
+        copyToWindow(device);
+    }
+    SwapBuffers(device->window);
+    device->path = FramePath::undecided;
+    device->lastCarriedPixels = long(device->width) * device->height;
+    const bool wantRetrace = pacingOn && device->interval == PresentInterval::retrace;
+    if (device->selfPaced) {
+        waitOutRefreshPeriod(device);
+    } else if (wantRetrace) {
+        watchSwapWaits(device);
+    }
+    if (presentHook) {
+        presentHook(device);
+    }
+    return true;
+}
+
+void setPresentHook(PresentHook hook) {
+    presentHook = hook;
+}
+
+void setPresentPacing(bool on) {
+    pacingOn = on;
+    if (liveDevice) {
+        choosePacing(liveDevice, liveDevice->interval);
+    }
+}
+
+long carriedPixelCount(GraphicsDevice* device) {
+    return device ? device->lastCarriedPixels : 0;
+}

@@ -1,0 +1,46 @@
+# The Windows backends of the services (scripts/build-windows): the window and
+# its messages on Win32 itself, the clock on the multimedia timer, the OpenGL
+# backend on a WGL context, the sound on DirectSound, and the data folder
+# beside the executable. Tests link the scripted and recording backends, as
+# on the desktop.
+target_link_libraries(platform_picture PRIVATE web_stb)
+
+include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
+target_link_libraries(platform_window_icon PRIVATE web_stb)
+add_library(platform_window_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/window_win32.cpp)
+target_link_libraries(platform_window_win32 PUBLIC platform_window_common platform_wide_text
+                                                   user32)
+
+# The scripted window sizes its windows on the frame model, as on the
+# desktop; the Win32 one asks the system.
+add_library(platform_window_scripted STATIC ${CMAKE_CURRENT_LIST_DIR}/window_scripted.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/window_frame_adjust.cpp)
+target_link_libraries(platform_window_scripted PUBLIC platform_window_common)
+
+add_library(platform_clock_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_win32.cpp)
+target_link_libraries(platform_clock_win32 PUBLIC winmm)
+add_library(platform_clock_manual STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_manual.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cmake)
+add_library(platform_graphics_wgl STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_wgl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present_wgl.cpp)
+target_link_libraries(platform_graphics_wgl PRIVATE platform_graphics_gl_common
+    PUBLIC platform_matrix platform_picture platform_window_win32 opengl32 gdi32 winmm)
+add_library(platform_graphics_recording STATIC ${CMAKE_CURRENT_LIST_DIR}/graphics_recording.cpp)
+target_link_libraries(platform_graphics_recording PUBLIC platform_matrix platform_picture)
+
+add_library(platform_sound_dsound STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_dsound.cpp)
+target_link_libraries(platform_sound_dsound PUBLIC platform_activation platform_window_win32 dsound
+                                                   dxguid)
+add_library(platform_sound_recording STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_recording.cpp)
+
+add_library(platform_data_folder STATIC ${CMAKE_CURRENT_LIST_DIR}/data_folder_win32.cpp)
+target_link_libraries(platform_data_folder PUBLIC platform_wide_text)
+
+# How the process starts and is asked to stop (standard_streams.h,
+# stop_signals.h): nothing to open in place of missing standard streams, and
+# the console's Ctrl+C, Ctrl+Break and close as requests to stop.
+add_library(platform_standard_streams_win32 STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/standard_streams_win32.cpp)
+add_library(platform_stop_signals_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/stop_signals_win32.cpp)

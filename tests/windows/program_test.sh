@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# verlet-demo.exe under Wine, on the run's Xvfb (DISPLAY) and Wine prefix
+# (WINEPREFIX), with a PulseAudio server of the test's own (null sink, private
+# runtime folder, no system configuration), stopped afterwards.
+#   play      the window appears; the hits are heard at the frames the trace
+#             tool gives; no more than 65 frames a second; frozen by another
+#             window's activation, the picture is the desktop program's at
+#             the same frame, and after Backspace scene 1's; Enter and Space
+#             are taken; Escape ends the program with 0
+#   inactive  a long sound, started by a hit, is silent while another window
+#             is active (and no frame runs), and heard again on activation
+#   broken    a settings file that does not parse: the box captioned "Error"
+#             shows the message with the error icon; Return closes it, and
+#             the program ends with 1
+# usage: program_test.sh CASE DEMO.EXE WINDOW_PROBE.EXE NATIVE_BUILD ASSETS
+set -euo pipefail
+
+case=$1 demo=$2 probe=$3 native=$4 assets=$5
+title="Verlet Demo"
+x_probe=$native/tests/pulse/x_probe
+hits_heard=$native/tests/pulse/hits_heard
+picture_match=$native/tests/harness/picture_match
+trace=$native/verlet-trace
+capture=$native/verlet-capture
+for tool in "$x_probe" "$hits_heard" "$picture_match" "$trace" "$capture"; do
+    [ -x "$tool" ] || { echo "FAIL: $tool is missing (build the desktop first)"; exit 1; }
+done
+: "${DISPLAY:?the run's X server}" "${WINEPREFIX:?the run's Wine prefix}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-windows-XXXXXX")
+started=()
+stop_started() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    started=()
+}
+finish() {
+    stop_started
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log "$work"/demo.err; do
+        if [ -s "$log" ]; then
+            echo "--- $(basename "$log")"
+            tail -n 20 "$log"
+        fi
+    done
+    exit 1
+}
+
+within() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 20))
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+start_sound_server() {
+    mkdir -p "$work/runtime" "$work/home" "$work/state"
+    : >"$work/daemon.conf"
+    printf 'autospawn = no\n' >"$work/client.conf"
+    local socket="$work/runtime/native"
+    export PULSE_SERVER="unix:$socket" PULSE_CLIENTCONFIG="$work/client.conf"
+    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+        XDG_CONFIG_HOME="$work/home" PULSE_RUNTIME_PATH="$work/runtime" \
+        PULSE_STATE_PATH="$work/state" PULSE_CONFIG="$work/daemon.conf" \
+        PULSE_CLIENTCONFIG="$work/client.conf" \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
+        --high-priority=no --realtime=no --log-target=stderr \
+        -L "module-null-sink sink_name=verlet_test rate=44100 channels=2" \
+        -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+        2>"$work/pulseaudio.log" &
+    started+=("$!")
+    within 10 pactl info >/dev/null || fail "the sound server did not start"
+    parec -d verlet_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
+        --latency-msec=10 >"$work/monitor.raw" 2>"$work/parec.log" &
+    recorder=$!
+    started+=("$recorder")
+    within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor"
+}
+
+# The program in FOLDER; its pid in $program, its picture times in presents.
+start_program() {
+    (cd "$1" && exec wine "$demo") </dev/null >"$work/demo.out" 2>"$work/demo.err" &
+    program=$!
+    started+=("$program")
+    "$x_probe" wait "$title" 30 || fail "no window"
+    "$x_probe" presents "$title" 120 >"$work/presents" 2>"$work/presents.log" &
+    started+=("$!")
+}
+
+ended() {
+    ! kill -0 "$1" 2>/dev/null || [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null)" = Z ]
+}
+
+ends_with() {
+    within 15 ended "$program" || fail "the program did not end"
+    local code=0
+    wait "$program" || code=$?
+    [ "$code" -eq "$1" ] || fail "the program ended with $code, not $1"
+}
+
+# A normal run prints nothing (Wine would report a crash on standard error).
+nothing_printed() {
+    [ ! -s "$work/demo.err" ] || fail "the program wrote to standard error"
+    [ ! -s "$work/demo.out" ] || fail "the program wrote to standard output"
+}
+
+frames() {
+    wc -l <"$work/presents"
+}
+frames_past() {
+    [ "$(frames)" -ge "$1" ]
+}
+# No picture for half a second: the program stands still.
+frames_stopped() {
+    local before
+    before=$(frames)
+    sleep 0.5
+    [ "$(frames)" -eq "$before" ]
+}
+frames_run() {
+    local before
+    before=$(frames)
+    sleep 0.3
+    [ "$(frames)" -gt "$before" ]
+}
+
+# Another window takes the activation for SECONDS; back when it is closed.
+cover() {
+    wine "$probe" cover "$1" </dev/null >/dev/null 2>"$work/cover.log" &
+    cover_pid=$!
+    started+=("$cover_pid")
+}
+uncover() {
+    wait "$cover_pid" || fail "the covering window failed"
+    wine "$probe" activate "$title" </dev/null || fail "the program could not be activated"
+}
+
+# The window's picture against the desktop program's frames around FRAME
+# (frame counts by pictures may be a frame or two off): the best match.
+best_match() {
+    local shot=$1 frame=$2 keys=$3 out=$4 best=999 f d
+    mkdir -p "$out"
+    "$capture" --dir "$assets" --frames $((frame + 3)) --png-every 1 --out "$out" \
+        ${keys:+--keys "$keys"} >/dev/null 2>&1 || fail "the capture tool failed"
+    for f in $(seq $((frame - 2)) $((frame + 2))); do
+        [ -f "$out/frame-$(printf %05d "$f").png" ] || continue
+        d=$("$picture_match" "$shot" "$out/frame-$(printf %05d "$f").png")
+        best=$(awk -v a="$d" -v b="$best" 'BEGIN { print (a < b) ? a : b }')
+    done
+    echo "$best"
+}
+
+# The loudest sample of the monitor between two byte offsets.
+loudest() {
+    tail -c +"$(($1 + 1))" "$work/monitor.raw" | head -c $(($2 - $1)) |
+        od -An -v -td2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+}
+monitor_bytes() {
+    stat -c %s "$work/monitor.raw"
+}
+
+# The default data's tolerance for a picture drawn by another GL: the mean
+# difference of the averaged cells, 0 to 255.
+picture_tolerance=4
+
+case $case in
+play)
+    start_sound_server
+    start_program "$assets"
+    # Frozen early, before the first hit (frame 55), so that the desktop
+    # program's frames to compare with are few.
+    within 30 frames_past 5 || fail "no frames"
+    cover 4
+    within 3 frames_stopped || fail "frames go on while another window is active"
+    frame=$(frames)
+    "$x_probe" shot "$title" "$work/scene0.ppm" || fail "no screenshot"
+    match=$(best_match "$work/scene0.ppm" "$frame" "" "$work/scene0")
+    echo "frame $frame against the desktop program's: $match"
+    awk -v m="$match" -v t=$picture_tolerance 'BEGIN { exit !(m <= t) }' ||
+        fail "frame $frame differs from the desktop program's by $match"
+    uncover
+    within 3 frames_run || fail "no frames after the activation"
+
+    within 30 frames_past 330 || fail "fewer than 330 frames in 30 s"
+    rate=$(awk 'NR == 100 { first = $1 } NR == 330 { last = $1 }
+                END { printf "%.1f", 230000 / (last - first) }' "$work/presents")
+    echo "frames per second under Wine: $rate"
+    awk -v r="$rate" 'BEGIN { exit !(r <= 65) }' || fail "$rate frames a second: the pacing does not hold"
+
+    "$x_probe" keys "$title" BackSpace || fail "Backspace could not be pressed"
+    pressed=$(frames)
+    within 3 frames_past $((pressed + 5)) || fail "no frames after Backspace"
+    cover 4
+    within 3 frames_stopped || fail "frames go on while another window is active"
+    since=$(($(frames) - pressed))
+    "$x_probe" shot "$title" "$work/scene1.ppm" || fail "no screenshot"
+    match=$(best_match "$work/scene1.ppm" "$since" "1:backspace" "$work/scene1")
+    echo "scene 1, frame $since, against the desktop program's: $match"
+    awk -v m="$match" -v t=$picture_tolerance 'BEGIN { exit !(m <= t) }' ||
+        fail "after Backspace the picture is not scene 1's ($match)"
+    uncover
+
+    "$x_probe" keys "$title" Return space space || fail "keys could not be pressed"
+    within 3 frames_run || fail "no frames after Enter and Space"
+    ! ended "$program" || fail "the program ended on Enter or Space"
+    "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
+    ends_with 0
+    nothing_printed
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    "$trace" --scene 0 --steps 300 --sounds >"$work/hits.csv"
+    lengths=()
+    for file in knock.wav bounce.wav thud.wav; do
+        lengths+=("$(soxi -D "$assets/$file" | awk '{ print $1 * 1000 }')")
+    done
+    # Wine's DirectSound mixes ahead in periods of its own and its PulseAudio
+    # stream adds a latency that varies: up to 6 frames (100 ms) off.
+    "$hits_heard" --within 6 "$work/monitor.raw" "$work/presents" "$work/hits.csv" 300 \
+        "${lengths[@]}" ||
+        fail "the hits were not heard at their frames"
+    ;;
+inactive)
+    # The balls' sound made six seconds long.
+    mkdir -p "$work/data"
+    cp "$assets"/*.png "$assets"/*.wav "$assets/gamesettings.xml" "$work/data/"
+    sox -n -r 22050 -c 1 -b 16 "$work/data/bounce.wav" synth 6 sine 440 vol 0.5
+    first=$("$trace" --scene 0 --steps 300 --sounds | awk -F, '$2 == 1 { print $1; exit }')
+    [ -n "$first" ] || fail "no ball hit in scene 0's first 300 steps"
+    start_sound_server
+    start_program "$work/data"
+    within 30 frames_past $((first + 20)) || fail "fewer than $((first + 20)) frames"
+    now=$(monitor_bytes)
+    [ "$(loudest $((now - 17640)) "$now")" -gt 2000 ] || fail "the ball's sound is not heard"
+    cover 2
+    within 3 frames_stopped || fail "frames go on while another window is active"
+    from=$(monitor_bytes)
+    sleep 0.5
+    to=$(monitor_bytes)
+    level=$(loudest "$from" "$to")
+    echo "loudest sample while another window is active: $level"
+    [ "$level" -lt 64 ] || fail "the sound is heard while another window is active"
+    uncover
+    within 3 frames_run || fail "no frames after the activation"
+    sleep 0.2
+    now=$(monitor_bytes)
+    [ "$(loudest $((now - 8820)) "$now")" -gt 2000 ] || fail "the sound is not heard again"
+    "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
+    ends_with 0
+    nothing_printed
+    ;;
+broken)
+    mkdir -p "$work/data"
+    printf "<settings><game name='x'>" >"$work/data/gamesettings.xml"
+    (cd "$work/data" && exec wine "$demo") </dev/null >"$work/demo.out" 2>"$work/demo.err" &
+    program=$!
+    started+=("$program")
+    wine "$probe" box Error 30 </dev/null | tr -d '\r' >"$work/box" || fail "no error box"
+    [ "$(head -n 1 "$work/box")" = "Cannot load settings file gamesettings.xml." ] ||
+        fail "the box says: $(cat "$work/box")"
+    grep -qx "icon: error" "$work/box" || fail "the box shows no error icon"
+    "$x_probe" keys Error Return || fail "Return could not be pressed in the box"
+    ends_with 1
+    grep -q "Cannot load settings file gamesettings.xml." "$work/demo.err" ||
+        fail "standard error does not repeat the message"
+    ;;
+*)
+    fail "no case $case"
+    ;;
+esac
+echo "windows program $case: passed"
