@@ -115,3 +115,14 @@ void deleteContext(GraphicsDevice* device) {
     wglDeleteContext(device->context);
     ReleaseDC(WindowFromDC(device->window), device->window);
 }
+
+// A context made without the robustness extension is never reported lost.
+bool contextCanBeLost() {
+    return false;
+}
+
+DeviceState contextState(GraphicsDevice*) {
+    return DeviceState::usable;
+}
+
+void contextRemade(GraphicsDevice*) {}
