@@ -6,11 +6,15 @@
 
 #include <GL/wglext.h>
 
+#include <string>
+
 #define VERLET_DEFINE_GL_ENTRY_POINT(type, name) type name = nullptr;
 VERLET_GL_ENTRY_POINTS(VERLET_DEFINE_GL_ENTRY_POINT)
 #undef VERLET_DEFINE_GL_ENTRY_POINT
 
 namespace {
+
+std::string problem;
 
 using AnyFunction = void (*)(); // the type any function pointer may pass through
 
@@ -89,10 +93,16 @@ bool createContext(GraphicsDevice* device) {
     HWND window = hwndOf(device->handle);
     HDC deviceContext = window ? GetDC(window) : nullptr;
     if (!deviceContext) {
+        problem = "the window has no device context to draw on";
         return false;
     }
-    HGLRC context = choosePixelFormat(deviceContext) ? createCoreContext(deviceContext) : nullptr;
-    if (context && !loadGlEntryPoints()) {
+    HGLRC context = nullptr;
+    if (!choosePixelFormat(deviceContext)) {
+        problem = "the window offers no OpenGL pixel format";
+    } else if (!(context = createCoreContext(deviceContext))) {
+        problem = "no OpenGL 3.3 core context could be made on the window";
+    } else if (!loadGlEntryPoints()) {
+        problem = "the OpenGL driver lacks functions of OpenGL 3.3";
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(context);
         context = nullptr;
@@ -104,6 +114,10 @@ bool createContext(GraphicsDevice* device) {
     device->window = deviceContext;
     device->context = context;
     return true;
+}
+
+const char* contextProblem() {
+    return problem.c_str();
 }
 
 void makeContextCurrent(GraphicsDevice* device) {
