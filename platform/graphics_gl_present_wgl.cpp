@@ -2,9 +2,9 @@
 // framebuffer (a swap leaves the window's back buffer undefined), copied into
 // the window and swapped on every present. The retrace wait is asked for with
 // a swap interval of 1, but not trusted: some systems accept it and then swap
-// at once (Wine on a virtual X display). When presents keep returning much
-// sooner than a refresh period apart, the frames are paced by the clock to
-// the display's refresh rate instead.
+// at once (Wine on a virtual X display). When a run of presents comes in
+// clearly faster than the display's refresh rate, the frames are paced by
+// the clock to that rate instead.
 #include "platform/graphics_gl_device.h"
 #include "platform/graphics_hooks.h"
 
@@ -19,14 +19,15 @@
 namespace {
 
 constexpr int unknownRefreshRate = 60;
-// Presents this many times in a row sooner than half a period apart: the
-// swap does not wait.
-constexpr int quickPresentsToSelfPace = 8;
+// Presents watched at a time: when this many took clearly less than as many
+// refresh periods, the swaps do not wait for the retrace.
+constexpr int presentsWatched = 30;
+constexpr double waitingShare = 0.9;
 
 PresentHook presentHook = nullptr;
 bool pacingOn = true;
-int quickPresents = 0;
-std::uint64_t lastPresentTicks = 0;
+int presentsSeen = 0;
+std::uint64_t watchStartTicks = 0;
 
 std::uint64_t ticksNow() {
     LARGE_INTEGER now;
@@ -87,15 +88,21 @@ void waitOutRefreshPeriod(GraphicsDevice* device) {
     next = (onCadence ? next : now) + device->refreshPeriodTicks;
 }
 
-// Counts presents that came back too soon after the one before; enough of
-// them in a row and the clock paces from then on.
+// Times the presents in runs of presentsWatched: a run that came in well
+// under as many refresh periods was not held to the retrace, and the clock
+// paces from then on. (A slow frame only makes a run longer, so it never
+// switches the pacing on by mistake.)
 void watchSwapWaits(GraphicsDevice* device) {
     const std::uint64_t now = ticksNow();
-    const bool quick =
-        lastPresentTicks != 0 && now - lastPresentTicks < device->refreshPeriodTicks / 2;
-    lastPresentTicks = now;
-    quickPresents = quick ? quickPresents + 1 : 0;
-    if (quickPresents >= quickPresentsToSelfPace) {
+    if (presentsSeen == 0) {
+        watchStartTicks = now;
+    }
+    if (++presentsSeen <= presentsWatched) {
+        return;
+    }
+    const double expected = double(presentsWatched) * double(device->refreshPeriodTicks);
+    presentsSeen = 0;
+    if (double(now - watchStartTicks) < waitingShare * expected) {
         device->selfPaced = true;
         device->nextPresentTicks = 0;
         timeBeginPeriod(1); // the sleeps of the pacing need millisecond timer ticks
@@ -155,8 +162,8 @@ void choosePacing(GraphicsDevice* device, PresentInterval interval) {
     device->selfPaced = wantRetrace && !retraceAsked;
     device->refreshPeriodTicks = refreshPeriod();
     device->nextPresentTicks = 0;
-    quickPresents = 0;
-    lastPresentTicks = 0;
+    presentsSeen = 0;
+    watchStartTicks = 0;
 }
 
 // Everything is drawn into the persistent buffer.
