@@ -6,6 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
 # leaves out (a lost connection, a window destroyed by another client).
 add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/error_box_elsewhere.cpp
     ${CMAKE_CURRENT_LIST_DIR}/video_driver_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_wayland.cpp

@@ -2,6 +2,7 @@
 // SDL's events fed to the window core, and SDL's simple message box.
 
 #include "platform/window_sdl.h"
+#include "platform/error_box_elsewhere.h"
 #include "platform/gl_context_sdl.h"
 #include "platform/icon/window_icon.h"
 #include "platform/video_driver_sdl.h"
@@ -264,11 +265,21 @@ const char* describeFailedWindow(const std::string& sdlError) {
     return "the display offers no OpenGL visual";
 }
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 bool canShowBox() {
     if (video.offscreenWanted) {
         return false;
     }
-    return !video.ready || video.realDisplay; // without video SDL still tries the desktop's box
+    if (!video.ready) {
+        // Without video SDL still tries the desktop's box, where a display
+        // is named at all (else its box programs would only complain).
+        return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    }
+    return video.realDisplay;
 }
 
 } // namespace
@@ -420,8 +431,13 @@ void showCursor(bool show) {
 void showErrorBox(const char* text, const char* detail) {
     writeErrorText(text, detail);
     if (canShowBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", errorBoxText(text, detail).c_str(),
-                                 nullptr);
+        const std::string box = errorBoxText(text, detail);
+        // On X11 SDL's own box works wherever the display does; on Wayland it
+        // needs zenity, and without it the text goes another way.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", box.c_str(), nullptr) != 0 &&
+            isSet("WAYLAND_DISPLAY")) {
+            showErrorTextElsewhere(box.c_str(), SDL_GetError());
+        }
     }
 }
 
