@@ -432,9 +432,17 @@ void showErrorBox(const char* text, const char* detail) {
     writeErrorText(text, detail);
     if (canShowBox()) {
         const std::string box = errorBoxText(text, detail);
-        // On X11 SDL's own box works wherever the display does; on Wayland it
-        // needs zenity, and without it the text goes another way.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", box.c_str(), nullptr) != 0 &&
+        // On X11 SDL's own box works wherever the display does; a hidden X11
+        // window as its parent keeps SDL from also trying its Wayland box
+        // (zenity) when the X11 one is closed by force, as a stop signal
+        // does. That window is left to the end of the process, which follows
+        // the box: the display may be gone by then. On Wayland the box needs
+        // zenity, and without it the text goes another way.
+        const char* driver = video.ready ? SDL_GetCurrentVideoDriver() : nullptr;
+        SDL_Window* parent = driver && std::strcmp(driver, "x11") == 0
+                                 ? SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)
+                                 : nullptr;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", box.c_str(), parent) != 0 &&
             isSet("WAYLAND_DISPLAY")) {
             showErrorTextElsewhere(box.c_str(), SDL_GetError());
         }
