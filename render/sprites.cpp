@@ -53,6 +53,9 @@ int loadSprite(SpriteTable& table, int slot, const char* name) {
 }
 
 int createSprite(SpriteTable& table, int slot, const char* file) {
+    // A record an earlier start-up in this process left here was released at
+    // its end (releaseSprites) and holds nothing any more.
+    delete table.slots[slot];
     Sprite* sprite = new Sprite{};
     matrixIdentity(&sprite->world);
     // The record stays in its slot even when the load fails: the teardown
