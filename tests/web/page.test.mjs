@@ -509,9 +509,10 @@ describe("a second visit", () => {
                 await new Promise((done) => setTimeout(done, 50));
             }
         });
-        const manifest = await page.evaluate(async () => (await fetch("manifest.webmanifest")).json());
-        assert.equal(manifest.display, "standalone");
-        assert.ok(manifest.icons.some((icon) => icon.sizes === "256x256"));
+        // What Chromium asks of a page before it offers to install it.
+        const session = await page.createCDPSession();
+        const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+        assert.deepEqual(installabilityErrors, []);
         // The reference picture of the check below, kept by the worker too.
         await page.evaluate(async () => (await fetch("/assets/background.png")).blob());
         await new Promise((done) => context.server.server.close(done));
