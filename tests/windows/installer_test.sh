@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installer under Wine, on the run's Xvfb (DISPLAY) and Wine prefix
-# (WINEPREFIX): it installs silently into a folder given with /D; the
-# installed program, started from another folder, finds its data there and
-# runs; the uninstaller removes every file, the Start-menu entry and the
+# (WINEPREFIX): it installs silently into a folder given with /D, whose name
+# is not ASCII; the installed program, started from another folder, finds its
+# data there and runs; the uninstaller removes every file, the Start-menu entry and the
 # uninstall entry.
 # usage: installer_test.sh INSTALLER_FOLDER X_PROBE
 set -euo pipefail
@@ -20,7 +20,7 @@ finish() {
     [ -z "$program" ] || kill "$program" 2>/dev/null || true
     rm -rf "$work" "$target"
 }
-target="$WINEPREFIX/drive_c/verlet-demo-test"
+target="$WINEPREFIX/drive_c/verlet-démo-test"
 trap finish EXIT
 fail() {
     echo "FAIL: $*"
@@ -40,7 +40,7 @@ start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Program
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\verlet-demo'
 
 echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes"
-wine "$installer" /S '/D=C:\verlet-demo-test' </dev/null >/dev/null 2>&1 || fail "the installer failed"
+wine "$installer" /S '/D=C:\verlet-démo-test' </dev/null >/dev/null 2>&1 || fail "the installer failed"
 for file in verlet-demo.exe LICENSE.txt data/gamesettings.xml data/background.png \
     data/bounce.wav Uninstall.exe; do
     [ -f "$target/$file" ] || fail "not installed: $file"

@@ -9,9 +9,10 @@
 #             are taken; Escape ends the program with 0
 #   inactive  a long sound, started by a hit, is silent while another window
 #             is active (and no frame runs), and heard again on activation
-#   broken    a settings file that does not parse: the box captioned "Error"
-#             shows the message with the error icon; Return closes it, and
-#             the program ends with 1
+#   broken    a settings file that does not parse, in a folder whose name is
+#             not ASCII: the box captioned "Error" shows the message with the
+#             error icon; Return closes it, and the program ends with 1;
+#             standard error repeats it and names the file
 # usage: program_test.sh CASE DEMO.EXE WINDOW_PROBE.EXE NATIVE_BUILD ASSETS
 set -euo pipefail
 
@@ -263,9 +264,10 @@ inactive)
     nothing_printed
     ;;
 broken)
-    mkdir -p "$work/data"
-    printf "<settings><game name='x'>" >"$work/data/gamesettings.xml"
-    (cd "$work/data" && exec wine "$demo") </dev/null >"$work/demo.out" 2>"$work/demo.err" &
+    # In a folder whose name is not ASCII: the detail line names it as it is.
+    mkdir -p "$work/données"
+    printf "<settings><game name='x'>" >"$work/données/gamesettings.xml"
+    (cd "$work/données" && exec wine "$demo") </dev/null >"$work/demo.out" 2>"$work/demo.err" &
     program=$!
     started+=("$program")
     wine "$probe" box Error 30 </dev/null | tr -d '\r' >"$work/box" || fail "no error box"
@@ -276,6 +278,8 @@ broken)
     ends_with 1
     grep -q "Cannot load settings file gamesettings.xml." "$work/demo.err" ||
         fail "standard error does not repeat the message"
+    grep -q 'données\\gamesettings.xml:' "$work/demo.err" ||
+        fail "the detail line does not name the file: $(tail -n 1 "$work/demo.err")"
     ;;
 *)
     fail "no case $case"
