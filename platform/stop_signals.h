@@ -4,7 +4,8 @@
 // that does not return (a sound or window server that stopped answering, a
 // modal box), so it is ended at once with exit code 1 and one line on standard
 // error, without any further call into the library it is stuck in; a second
-// request ends it at once the same way.
+// request ends it at once the same way. Children the program starts (the
+// error box is drawn by one) end with it, however it ends.
 //
 // What a backend defines: the functions below. stop_signals_posix.cpp serves
 // POSIX systems and wakes a loop blocked in SDL; a system without such

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,17 @@ void onStopSignal(int signalNumber) {
     endAtOnce(": stopped at once by a second ", signalNumber, ".\n");
 }
 
+// SDL's quit event starts the normal shutdown. Pushed on a thread of its own:
+// should a stuck main thread hold SDL's event lock, only this one waits on it.
+void* pushQuit(void*) {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return nullptr;
+}
+
 void* watchdog(void*) {
     char byte = 0;
     while (read(wakePipe[0], &byte, 1) != 1) {
@@ -112,10 +124,9 @@ void* watchdog(void*) {
             return nullptr;
         }
     }
-    if (SDL_WasInit(SDL_INIT_EVENTS)) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    pthread_t pusher;
+    if (pthread_create(&pusher, nullptr, pushQuit, nullptr) == 0) {
+        pthread_detach(pusher);
     }
     timespec left{graceSeconds, 0};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -124,10 +135,34 @@ void* watchdog(void*) {
               ": it had not ended 2 s after being asked to.\n");
 }
 
+// A child the program starts (the error box is drawn by one, or by a program
+// one of them runs) is ended when the program ends, however it ends: killed
+// with SIGKILL too, or while the watchdog ends it just as the box starts
+// another child.
+// Only the program's own children: what they start in turn is theirs.
+pid_t parentOfChildren = 0;
+pid_t forkingProcess = 0;
+
+void noteForkingProcess() {
+    forkingProcess = getpid();
+}
+
+void endWithParent() {
+    if (forkingProcess != parentOfChildren) {
+        return;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parentOfChildren) {
+        _exit(1); // the program ended already
+    }
+}
+
 } // namespace
 
 void watchStopSignals(const char* name) {
     programName = name;
+    parentOfChildren = getpid();
+    pthread_atfork(noteForkingProcess, nullptr, endWithParent);
     if (pipe2(wakePipe, O_CLOEXEC) != 0) {
         return;
     }
