@@ -46,7 +46,14 @@ XServer startXServer(int width, int height, int depth) {
 void stopXServer(XServer* server, int signal) {
     if (server->pid > 0) {
         kill(server->pid, signal);
-        waitpid(server->pid, nullptr, 0);
+        // A server slow to go on a busy machine is not waited for without end.
+        for (int i = 0; i < 500 && waitpid(server->pid, nullptr, WNOHANG) == 0; ++i) {
+            usleep(10000);
+        }
+        if (kill(server->pid, 0) == 0) {
+            kill(server->pid, SIGKILL);
+            waitpid(server->pid, nullptr, 0);
+        }
     }
     server->pid = -1;
 }
