@@ -122,6 +122,8 @@ TEST_F(WavFiles, BrokenFilesGiveNothing) {
     }
     EXPECT_EQ(read(good), 4);
     SCOPED_TRACE("fewer empty chunks than the walk passes");
+    delete[] samples; // what the good file gave
+    samples = nullptr;
     Bytes chunks;
     for (int i = 0; i < maxRiffChunksPassed; ++i) {
         putChunk(chunks, "junk", 0, {});
