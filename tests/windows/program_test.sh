@@ -4,7 +4,8 @@
 # runtime folder, no system configuration), stopped afterwards.
 #   play      the window appears; the hits are heard at the frames the trace
 #             tool gives; no more than 65 frames a second; frozen by another
-#             window's activation, the picture is the desktop program's at
+#             window's activation (and using no processor time then), the
+#             picture is the desktop program's at
 #             the same frame, and after Backspace scene 1's; Enter and Space
 #             are taken; Escape ends the program with 0
 #   inactive  a long sound, started by a hit, is silent while another window
@@ -139,6 +140,13 @@ frames_run() {
     [ "$(frames)" -gt "$before" ]
 }
 
+# The processor time of the program's main thread so far, in ticks of 10 ms
+# (Wine runs the program in the process the wine command became; its own
+# sound threads mix on meanwhile, as DirectSound does).
+processor_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$program/task/$program/stat"
+}
+
 # Another window takes the activation for SECONDS; back when it is closed.
 cover() {
     wine "$probe" cover "$1" </dev/null >/dev/null 2>"$work/cover.log" &
@@ -188,6 +196,12 @@ play)
     cover 4
     within 3 frames_stopped || fail "frames go on while another window is active"
     frame=$(frames)
+    # Blocked for messages: the main thread uses no processor time.
+    before=$(processor_ticks)
+    sleep 1
+    idle=$(($(processor_ticks) - before))
+    echo "main thread's processor time while another window is active: $((idle * 10)) ms in 1 s"
+    [ "$idle" -le 2 ] || fail "the inactive program used $((idle * 10)) ms of processor time in 1 s"
     "$x_probe" shot "$title" "$work/scene0.ppm" || fail "no screenshot"
     match=$(best_match "$work/scene0.ppm" "$frame" "" "$work/scene0")
     echo "frame $frame against the desktop program's: $match"

@@ -18,13 +18,22 @@
 
 namespace {
 
+// Asked again until the window is the foreground one: the system may still
+// be handing the activation on from a window that just closed.
 int activate(const wchar_t* title) {
-    HWND window = FindWindowW(nullptr, title);
-    if (!window || !SetForegroundWindow(window)) {
-        std::fprintf(stderr, "window_probe: cannot activate \"%ls\"\n", title);
-        return 1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        HWND window = FindWindowW(nullptr, title);
+        if (window && GetForegroundWindow() == window) {
+            return 0;
+        }
+        if (window) {
+            SetForegroundWindow(window);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return 0;
+    std::fprintf(stderr, "window_probe: cannot activate \"%ls\"\n", title);
+    return 1;
 }
 
 int cover(double seconds) {
