@@ -432,18 +432,29 @@ void showErrorBox(const char* text, const char* detail) {
     writeErrorText(text, detail);
     if (canShowBox()) {
         const std::string box = errorBoxText(text, detail);
-        // On X11 SDL's own box works wherever the display does; a hidden X11
-        // window as its parent keeps SDL from also trying its Wayland box
-        // (zenity) when the X11 one is closed by force, as a stop signal
-        // does. That window is left to the end of the process, which follows
-        // the box: the display may be gone by then. On Wayland the box needs
-        // zenity, and without it the text goes another way.
+        // On X11 SDL's own box works wherever the display does. After a
+        // failed X11 box (one a stop signal closed, say) SDL 2.26 goes on to
+        // its Wayland box, zenity found through PATH, which would leave a
+        // second box behind: PATH names no folder for the call on X11 (an
+        // empty PATH would mean the working folder). On Wayland the box
+        // needs zenity, and without it the text goes another way.
         const char* driver = video.ready ? SDL_GetCurrentVideoDriver() : nullptr;
-        SDL_Window* parent = driver && std::strcmp(driver, "x11") == 0
-                                 ? SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)
-                                 : nullptr;
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", box.c_str(), parent) != 0 &&
-            isSet("WAYLAND_DISPLAY")) {
+        const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+        const char* path = std::getenv("PATH");
+        const std::string savedPath = path ? path : "";
+        if (x11) {
+            setenv("PATH", "/nonexistent", 1);
+        }
+        const int result =
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", box.c_str(), nullptr);
+        if (x11) {
+            if (path) {
+                setenv("PATH", savedPath.c_str(), 1);
+            } else {
+                unsetenv("PATH");
+            }
+        }
+        if (result != 0 && isSet("WAYLAND_DISPLAY")) {
             showErrorTextElsewhere(box.c_str(), SDL_GetError());
         }
     }
