@@ -76,20 +76,22 @@ function get(port, path, headers = {}, method = "GET") {
             },
         );
         outgoing.on("error", reject);
+        outgoing.setTimeout(10000, () => outgoing.destroy(new Error(`no answer to ${path} within 10 s`)));
         outgoing.end();
     });
 }
 
-// Asks for the big file, reads its first byte and hangs up.
+// Asks for the big file, reads its first byte and hangs up. A server out of
+// descriptors may close the connection before it answers, or leave it
+// waiting: either way the download ends here.
 function abandonDownload(port) {
     return new Promise((done) => {
         const socket = connect(port, "127.0.0.1", () =>
             socket.write(`GET /big.data HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`));
-        socket.once("data", () => {
-            socket.destroy();
-            done();
-        });
-        socket.on("error", done);
+        socket.setTimeout(10000, () => socket.destroy());
+        socket.once("data", () => socket.destroy());
+        socket.on("error", () => {});
+        socket.once("close", done);
     });
 }
 
@@ -117,7 +119,7 @@ async function waitFor(check, timeout = 5000) {
     return check();
 }
 
-describe("the server", () => {
+describe("the server", { timeout: 60000 }, () => {
     let dir;
     let server;
     before(async () => {
@@ -206,7 +208,7 @@ describe("the server", () => {
     });
 });
 
-describe("a server that runs short", () => {
+describe("a server that runs short", { timeout: 60000 }, () => {
     const dirs = [];
     const servers = [];
     after(() => {
@@ -251,7 +253,7 @@ describe("a server that runs short", () => {
     });
 });
 
-describe("a server that cannot start", () => {
+describe("a server that cannot start", { timeout: 60000 }, () => {
     function run(args) {
         return spawnSync(process.execPath, [serverScript, ...args], { encoding: "utf8", timeout: 10000 });
     }
