@@ -180,6 +180,11 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
     if (state == DeviceState::lost) {
         return false;
     }
+    // The stretched copy is made again from what the textures hold after the
+    // reset. It goes first: after a lost context its names are the old
+    // context's, and deleting them once new objects exist could hit one of
+    // those.
+    deleteStretchedDraw(device);
     if (state == DeviceState::notReset) {
         if (!remakeContextObjects(device, width, height)) {
             return false;
@@ -188,8 +193,6 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters& parameters) {
                !createBackBuffer(device, width, height)) {
         return false;
     }
-    // The stretched copy is made again from what the textures hold now.
-    deleteStretchedDraw(device);
     device->framePresented = false;
     setDefaultState(&device->state);
     forgetSentState(device);
