@@ -4,6 +4,7 @@
 #include "base/shell_values.h"
 #include "platform/window_hooks.h"
 #include "platform/window_scripted.h"
+#include "render/sprites.h"
 
 #include <unistd.h>
 
@@ -24,12 +25,24 @@ struct IdleHookForRun {
     ~IdleHookForRun() { setIdleHook(nullptr); }
 };
 
+// Each run starts with the sprite table a new process has. A run that ended
+// without releasing its graphics (a lost display releases none) leaves records
+// naming objects the recording backends have forgotten since, and a later run
+// whose start-up stops before it fills those slots would release them.
+void forgetEarlierSprites() {
+    for (Sprite*& sprite : spriteTable.slots) {
+        delete sprite;
+        sprite = nullptr;
+    }
+}
+
 } // namespace
 
 int runGameMain(const std::function<void()>& onIdle) {
     idle = onIdle;
     closing = false;
     IdleHookForRun hook;
+    forgetEarlierSprites();
     try {
         return gameMain(1);
     } catch (const ScriptedExit& exit) {

@@ -187,6 +187,9 @@ TEST_F(ShellRun, FatalErrorDuringStartUpShowsTheBoxAfterTheWindowAndGraphicsAreG
                 ElementsAre("graphics createTextureFromFile gone.png mips=0", "destroyWindow",
                             "graphics releaseDevice", "errorBox Cannot load sprite \"spring\".\n",
                             "quit 0", "exit 1"));
+    for (const std::string& line : scriptedLog()) {
+        EXPECT_EQ(line.find("dead object"), std::string::npos) << line;
+    }
     EXPECT_TRUE(scriptedWindow(mainWindow).destroyed);
 }
 
