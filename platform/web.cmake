@@ -1,10 +1,10 @@
 # The browser's backends of the services (scripts/build-web): the window and
 # the clock over Emscripten's HTML5 library, the OpenGL backend on WebGL 2,
 # and the OpenAL backend on Emscripten's OpenAL over Web Audio.
-target_link_libraries(platform_picture PRIVATE web_stb)
+target_link_libraries(platform_picture PRIVATE stb_headers)
 
 include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
-target_link_libraries(platform_window_icon PRIVATE web_stb)
+target_link_libraries(platform_window_icon PRIVATE stb_headers)
 add_library(platform_window_web STATIC ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp)
 target_link_libraries(platform_window_web PUBLIC platform_window_common)
 

@@ -3,10 +3,10 @@
 # backend on a WGL context, the sound on DirectSound, and the data folder
 # beside the executable. Tests link the scripted and recording backends, as
 # on the desktop.
-target_link_libraries(platform_picture PRIVATE web_stb)
+target_link_libraries(platform_picture PRIVATE stb_headers)
 
 include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
-target_link_libraries(platform_window_icon PRIVATE web_stb)
+target_link_libraries(platform_window_icon PRIVATE stb_headers)
 add_library(platform_window_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/window_win32.cpp)
 target_link_libraries(platform_window_win32 PUBLIC platform_window_common platform_wide_text
                                                    user32)
