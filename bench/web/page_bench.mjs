@@ -1,5 +1,5 @@
 // The web build's figures (a benchmark, not a test), printed as the table
-// the README quotes: the sizes of the files, plain and as web/serve.mjs
+// docs/performance.md quotes: the sizes of the files, plain and as web/serve.mjs
 // sends them (the precompressed copies where the browser takes gzip); the
 // bytes a first and a second visit fetch; the time from the page's load to
 // the first presented frame; the frame rate and the work of a frame at the

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The README's Install commands, exactly as written there, in a copy of the
-# source tree and with a home folder of their own (`~/.local` is the prefix
-# they name): they must build and install the program with its manual page,
-# and the installed program must answer --version.
+# The README's Install commands, exactly as written there (docs/install.md
+# must show the same), in a copy of the source tree and with a home folder of
+# their own (`~/.local` is the prefix they name): they must build and install
+# the program with its manual page, and the installed program must answer
+# --version.
 #   readme_install.sh SOURCE_DIR
 set -euo pipefail
 source=$(realpath "$1")
@@ -15,6 +16,14 @@ awk '/^## Install$/ { inside = 1; next }
      block' "$source/README.md" >"$work/commands"
 grep -q '^cmake --install' "$work/commands" || {
     echo "no Install commands found in README.md" >&2
+    exit 1
+}
+# docs/install.md repeats them for its own readers: the same lines.
+awk '/^## From the source, into a prefix$/ { inside = 1; next }
+     inside && /^```/ { if (block) exit; block = 1; next }
+     block' "$source/docs/install.md" >"$work/install-doc-commands"
+diff -u --label README.md --label docs/install.md "$work/commands" "$work/install-doc-commands" >&2 || {
+    echo "docs/install.md's commands differ from the README's" >&2
     exit 1
 }
 

@@ -210,7 +210,7 @@ describe("the page", () => {
         assert.ok(!(await visible(page, "#start")));
         const steps = await freeze(page);
         if (screenshot) {
-            // The picture itself, for the README, without the paused overlay.
+            // The picture itself, for docs/web.md, without the paused overlay.
             await page.$eval("#paused", (overlay) => (overlay.hidden = true));
             await page.screenshot({ path: screenshot });
         }
