@@ -13,10 +13,20 @@ namespace {
 constexpr int width = 1024;
 constexpr int height = 768;
 
-int countBodies(const BodyList* list) {
+// Every record of the body list is stepped and drawn: the scene's bodies and
+// the pictures of its drawn links.
+int countSprites(const BodyList* list) {
     int count = 0;
     for (int i = 0; i < list->capacity; ++i) {
         count += list->entries[i] != nullptr;
+    }
+    return count;
+}
+
+int countDrawnLinks(const ConstraintList* list) {
+    int count = 0;
+    for (int i = 0; i < list->count; ++i) {
+        count += list->entries[i] != nullptr && list->entries[i]->visual != nullptr;
     }
     return count;
 }
@@ -32,7 +42,9 @@ void ourStep(benchmark::State& state) {
         stepWorld();
         benchmark::ClobberMemory();
     }
-    state.counters["bodies"] = countBodies(world.bodyList);
+    const int sprites = countSprites(world.bodyList);
+    state.counters["sprites"] = sprites;
+    state.counters["bodies"] = sprites - countDrawnLinks(world.constraintList);
     state.counters["constraints"] = world.constraintList->count;
 }
 
