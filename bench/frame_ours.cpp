@@ -3,7 +3,7 @@
 
 #include "app/shell.h"
 #include "base/shell_values.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 #include "platform/window_sdl.h"
 #include "render/renderer.h"
 #include "render/sprites.h"

@@ -10,10 +10,10 @@ target_link_libraries(platform_window_web PUBLIC platform_window_common)
 
 add_library(platform_clock_web STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_web.cpp)
 
-include(${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl.cmake)
 add_library(platform_graphics_webgl STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_web.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present_web.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_context_web.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_present_web.cpp)
 # The layer needs no WebGL extension: enabling all of them costs start-up time.
 target_link_libraries(platform_graphics_webgl PRIVATE platform_graphics_gl_common
                                               PUBLIC platform_graphics_cover platform_picture "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"

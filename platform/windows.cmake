@@ -21,14 +21,12 @@ add_library(platform_clock_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_win32.cp
 target_link_libraries(platform_clock_win32 PUBLIC winmm)
 add_library(platform_clock_manual STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_manual.cpp)
 
-include(${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl.cmake)
 add_library(platform_graphics_wgl STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_context_wgl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/graphics_gl_present_wgl.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_context_wgl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_present_wgl.cpp)
 target_link_libraries(platform_graphics_wgl PRIVATE platform_graphics_gl_common
     PUBLIC platform_graphics_cover platform_picture platform_window_win32 opengl32 gdi32 winmm)
-add_library(platform_graphics_recording STATIC ${CMAKE_CURRENT_LIST_DIR}/graphics_recording.cpp)
-target_link_libraries(platform_graphics_recording PUBLIC platform_graphics_cover platform_picture)
 
 add_library(platform_sound_dsound STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_dsound.cpp)
 target_link_libraries(platform_sound_dsound PUBLIC platform_activation platform_window_win32 dsound

@@ -1,7 +1,7 @@
 // The graphics device, the camera, the background, and the per-frame render.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Everything the renderer holds; one instance, all null until the device is made.
 struct Renderer {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "physics/world.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 constexpr int spriteSlotCount = 512;
 constexpr int spritePathLength = 260;

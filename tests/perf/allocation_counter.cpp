@@ -11,7 +11,7 @@
 
 namespace {
 
-// The operations of platform/graphics.h and platform/sound.h.
+// The operations of platform/graphics/graphics.h and platform/sound.h.
 const char* const serviceOperations[] = {"createGraphicsSystem",
                                          "createDevice",
                                          "getBackBuffer",

@@ -7,7 +7,7 @@
 #include "physics/impulses.h"
 #include "physics/world.h"
 #include "platform/clock_manual.h"
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
 #include "platform/window_scripted.h"
 #include "scenes/scenes.h"

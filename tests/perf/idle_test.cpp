@@ -4,7 +4,7 @@
 
 #include "app/shell.h"
 #include "base/shell_values.h"
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
 #include "platform/window_hooks.h"
 #include "platform/window_scripted.h"

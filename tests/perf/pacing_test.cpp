@@ -11,7 +11,7 @@
 #include "render/renderer.h"
 #include "settings/settings.h"
 
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

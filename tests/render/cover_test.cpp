@@ -5,7 +5,7 @@
 // Rows and columns are counted from the bottom-left corner.
 #include "render_fixture.h"
 
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/window_scripted.h"
 
 #include <gtest/gtest.h>

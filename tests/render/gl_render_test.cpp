@@ -6,7 +6,7 @@
 #include "base/shell_values.h"
 #include "physics/world.h"
 
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 #include "platform/window_sdl.h"
 
 #include <SDL.h>

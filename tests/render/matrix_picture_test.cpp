@@ -1,6 +1,6 @@
 // The matrix helpers (row-vector convention, left-handed) and the picture
 // loader's padding and refusals.
-#include "platform/matrix.h"
+#include "platform/graphics/matrix.h"
 #include "platform/picture.h"
 
 #include <gtest/gtest.h>

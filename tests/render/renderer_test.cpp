@@ -2,7 +2,7 @@
 // graphics service, with which values, and the state each draw is made in.
 #include "render_fixture.h"
 
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/window_scripted.h"
 
 #include <gtest/gtest.h>

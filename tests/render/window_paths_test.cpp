@@ -14,7 +14,7 @@
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "physics/world.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 #include "platform/window_sdl.h"
 #include "render/renderer.h"
 #include "render/sprites.h"

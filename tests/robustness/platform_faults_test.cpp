@@ -6,7 +6,7 @@
 #include "base/shell_values.h"
 #include "physics/step.h"
 #include "platform/clock_manual.h"
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
 #include "platform/window_hooks.h"
 #include "platform/window_scripted.h"

@@ -2,8 +2,8 @@
 
 #include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/graphics_hooks.h"
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_hooks.h"
+#include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
 
 #include <filesystem>

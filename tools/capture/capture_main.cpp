@@ -8,7 +8,7 @@
 #include "base/shell_values.h"
 #include "physics/world.h"
 #include "platform/clock_manual.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 #include "platform/sound_loopback.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"

@@ -2,7 +2,7 @@
 // before every sprite although almost nothing changes between sprites, and
 // each state GL is sent costs a software driver a revalidation; so the last
 // value sent is kept and only a difference goes to GL.
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // handles and the helpers its files share.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
-#include "platform/graphics_cover.h"
-#include "platform/graphics_fixed_state.h"
-#include "platform/graphics_gl_api.h"
+#include "platform/graphics/gl/gl_api.h"
+#include "platform/graphics/graphics_cover.h"
+#include "platform/graphics/graphics_fixed_state.h"
 #include "platform/picture.h"
 
 #include <cstdint>
@@ -163,8 +163,8 @@ struct Texture {
 
 // The context on the device's window (device->handle): made current by
 // createContext, which fills window and context, or false. The window
-// system's part of the backend: graphics_gl_context_sdl.cpp on the desktop,
-// graphics_gl_context_web.cpp in the browser.
+// system's part of the backend: gl_context_sdl.cpp on the desktop,
+// gl_context_wgl.cpp on Windows, gl_context_web.cpp in the browser.
 bool createContext(GraphicsDevice* device);
 // Why the last createContext failed, for the user.
 const char* contextProblem();
@@ -217,6 +217,8 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
 // Makes the texture again in a context that came back, from its kept picture.
 void remakeTexture(KeptTexture* kept);
 
+// The back buffer and its presentation, each platform's own:
+// gl_present_sdl.cpp, gl_present_wgl.cpp, gl_present_web.cpp.
 bool createBackBuffer(GraphicsDevice* device, int width, int height);
 void deleteBackBuffer(GraphicsDevice* device);
 // Turns the retrace wait on or off as pacing and the parameters ask.

@@ -4,7 +4,7 @@
 // fragment shader of its own that does only that combination: a shader that
 // chose the combination per pixel from uniforms costs a software rasteriser
 // several times the work.
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 
 #include <string>
 
@@ -72,7 +72,7 @@ std::string fragmentSourceOf(unsigned combination) {
     return source;
 }
 
-// The version lines (graphics_gl_api.h) come first, then the shader itself.
+// The version lines (gl_api.h) come first, then the shader itself.
 GLuint compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     const char* const parts[2] = {shaderVersionLines, source};

@@ -1,4 +1,4 @@
-#include "platform/matrix.h"
+#include "platform/graphics/matrix.h"
 
 #include <cmath>
 

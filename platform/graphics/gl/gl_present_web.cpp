@@ -1,6 +1,6 @@
 // The back buffer and its presentation in the browser: the canvas's own
 // drawing buffer is the back buffer (kept between frames, see
-// graphics_gl_context_web.cpp), the browser shows it whenever control goes
+// gl_context_web.cpp), the browser shows it whenever control goes
 // back to the page, and the page's animation frames, one per display
 // refresh, pace the frames. The program waits for them through Asyncify.
 //
@@ -14,8 +14,8 @@
 // run the simulation faster: present waits for every N-th animation frame,
 // N = max(1, round(refresh rate / 60)), the rate measured from the first
 // animation frames; a 60 Hz display presents on every one, as before.
-#include "platform/graphics_gl_device.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <emscripten.h>
 

@@ -1,8 +1,8 @@
 // The graphics service: a device on the main window with a fixed-function
 // pipeline of one texture stage, vertex buffers of TexturedVertex, textures
 // from picture files, scenes and presentation, and the lost-device protocol.
-// Backends: graphics_gl.cpp (the program: OpenGL on the desktop, WebGL 2 in a
-// browser) and graphics_recording.cpp
+// Backends: gl/ (the program: OpenGL 3.3 on the desktop through SDL and on
+// Windows through WGL, WebGL 2 in a browser) and graphics_recording.cpp
 // (tests: records every call and can simulate failures).
 //
 // What a backend defines: the five opaque records below, every function of
@@ -28,7 +28,7 @@
 //   that decision.
 #pragma once
 
-#include "platform/matrix.h"
+#include "platform/graphics/matrix.h"
 #include "platform/window.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/graphics_fixed_state.h"
+#include "platform/graphics/graphics_fixed_state.h"
 
 #include <algorithm>
 

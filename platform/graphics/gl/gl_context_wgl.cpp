@@ -1,7 +1,7 @@
 // Windows' GL context: a 3.3 core context made through WGL on the window of
 // the window service's Win32 backend, and the entry points beyond OpenGL 1.1,
 // which the context's driver gives through wglGetProcAddress.
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 #include "platform/window_win32.h"
 
 #include <GL/wglext.h>

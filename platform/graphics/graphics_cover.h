@@ -12,7 +12,7 @@
 // the draws it recorded (coverOfRecordedDraw), where tests check its answers.
 #pragma once
 
-#include "platform/graphics_fixed_state.h"
+#include "platform/graphics/graphics_fixed_state.h"
 
 // A rectangle of back-buffer pixels, counted from the bottom-left corner.
 struct PixelRect {

@@ -1,4 +1,4 @@
-#include "platform/graphics_cover.h"
+#include "platform/graphics/graphics_cover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The OpenGL device's side of the cover analysis (graphics_cover.h): the
 // draw as the device would make it.
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // program's own code never includes this header.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // The device most recently created and not yet released, or null.
 GraphicsDevice* currentGraphicsDevice();

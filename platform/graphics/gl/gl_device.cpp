@@ -1,8 +1,8 @@
 // The OpenGL graphics backend: a GL context on the window
-// (graphics_gl_api.h), small shader pairs in place of the fixed pipeline, and
+// (gl_api.h), small shader pairs in place of the fixed pipeline, and
 // a back buffer that keeps its contents between frames.
-#include "platform/graphics_gl_device.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <algorithm>
 #include <cstring>

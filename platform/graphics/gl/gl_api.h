@@ -15,7 +15,7 @@ using GlContext = EMSCRIPTEN_WEBGL_CONTEXT_HANDLE;
 // GLSL ES 3.00, whose fragment shaders have no default float precision.
 constexpr const char* shaderVersionLines = "#version 300 es\nprecision highp float;\n";
 #elif defined(_WIN32)
-#include "platform/gl_entry_points_wgl.h"
+#include "platform/graphics/gl/gl_entry_points_wgl.h"
 
 using GlWindow = HDC; // the window's device context
 using GlContext = HGLRC;

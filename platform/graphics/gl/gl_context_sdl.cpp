@@ -1,7 +1,7 @@
 // The desktop's GL context: a 3.3 core context made by SDL on the SDL window
 // of the window service's SDL backend, which whoever links this also links.
 #include "platform/gl_context_sdl.h"
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 #include "platform/window_sdl.h"
 
 #include <string>

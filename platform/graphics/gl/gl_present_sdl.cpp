@@ -4,8 +4,8 @@
 // persistent offscreen framebuffer that carries, from each frame to the next, the pixels that can
 // show through the next frame's first draw (where the window does not match that buffer, the buffer
 // itself, copied to the window); and the pacing that keeps frames to the display's refresh rate.
-#include "platform/graphics_gl_device.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <SDL_syswm.h>
 #include <epoxy/egl.h>

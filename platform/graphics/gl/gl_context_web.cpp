@@ -1,8 +1,8 @@
 // The browser's GL context: WebGL 2 on the window's canvas. The browser may
 // take it away at any time (the GPU reset, too many contexts, the page in the
 // background for long): while it is gone the device is lost, and once the
-// browser gives it back everything in it is made again (graphics_gl.cpp).
-#include "platform/graphics_gl_device.h"
+// browser gives it back everything in it is made again (gl_device.cpp).
+#include "platform/graphics/gl/gl_device.h"
 #include "platform/window_web.h"
 
 namespace {

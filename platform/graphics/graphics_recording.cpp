@@ -1,9 +1,9 @@
 // The recording graphics backend: no drawing, only a log of the calls in the
 // order they were made and of the state each draw was made in, for tests of
 // the render code.
-#include "platform/graphics_recording.h"
+#include "platform/graphics/graphics_recording.h"
 
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
 #include "platform/picture.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // devices and picture files are scripted.
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/graphics_cover.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/graphics_cover.h"
 
 #include <string>
 #include <vector>

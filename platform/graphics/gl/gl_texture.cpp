@@ -2,7 +2,7 @@
 // a 2 x 2 box filter of the one above. GL could make the chain itself, but a
 // software driver does that by compiling and running a blit per level, which
 // costs far more at start-up than averaging a few small pictures.
-#include "platform/graphics_gl_device.h"
+#include "platform/graphics/gl/gl_device.h"
 #include "platform/picture.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // at once (Wine on a virtual X display). When a run of presents comes in
 // clearly faster than the display's refresh rate, the frames are paced by
 // the clock to that rate instead.
-#include "platform/graphics_gl_device.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // (graphics_cover.h) reads the same state in both.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Everything the state setters change; a reset puts the defaults back.
 struct FixedState {

@@ -7,8 +7,8 @@
 // such draw after the first present since the device was made or reset (the
 // first frame is not held up by it) and made again whenever the draw differs
 // from the one it was made from.
-#include "platform/graphics_gl_device.h"
-#include "platform/graphics_hooks.h"
+#include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/graphics_hooks.h"
 
 #include <cstring>
 

@@ -1,0 +1,6 @@
+# The backends the tests and tools link in place of the real ones, the same
+# on every platform.
+# Graphics: records every call and can simulate failures.
+add_library(platform_graphics_recording STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/graphics/graphics_recording.cpp)
+target_link_libraries(platform_graphics_recording PUBLIC platform_graphics_cover platform_picture)
