@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "app/sound_start.h"
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
 #include "physics/step.h"
@@ -74,21 +75,12 @@ int gameMain(int showCommand) {
     startTime = clockMilliseconds();
     initGame();
     // The sound bank comes after the first frame (runFrame).
-    return runMessageLoop();
+    const int exitCode = runMessageLoop();
+    if (soundStackLeftRunning()) {
+        exitProcess(exitCode); // the exit list would wait on the stuck sound stack
+    }
+    return exitCode;
 }
-
-namespace {
-
-// Opening the sound device takes a while and shows nothing, so it waits until
-// the first picture is on the screen. It comes after the first scene, so that
-// nothing asks for a sound while that is built.
-void startSound() {
-    soundBank = createSoundBank();
-    readSoundFormat();
-    loadSounds();
-}
-
-} // namespace
 
 void initGame() {
     createGraphicsDevice();
@@ -103,13 +95,15 @@ void initGame() {
 void runFrame() {
     // A 32-bit subtraction: the clock may wrap between start-up and now.
     elapsedMs = static_cast<std::int32_t>(clockMilliseconds() - startTime);
+    takeReadySound();  // the sound bank, once its device is open and its sounds loaded
     clearSoundGates(); // from here on each sound row may start once in this frame
     stepWorld();       // bodies, constraint passes, visuals, stick angles
     playHitSounds();
     renderFrame();
-    if (!soundBank) {
-        startSound();
-    }
+    // Opening the sound device takes a while and shows nothing, so it waits
+    // until the first picture is on the screen. It comes after the first
+    // scene, so that nothing asks for a sound while that is built.
+    startSound();
 }
 
 // Every request of the step, in the order of its hits, before anything is
@@ -124,21 +118,6 @@ void restartScene() {
     resetWorld();
     buildScene();
 }
-
-namespace {
-
-void releaseSoundBank() {
-    if (soundBank) {
-        if (soundBankReady(soundBank)) {
-            releaseSounds();
-            releaseSoundDevice(soundBank);
-        }
-        deleteSoundBank(soundBank);
-        soundBank = nullptr;
-    }
-}
-
-} // namespace
 
 // Sound and graphics are gone before the box shows, and the box is closed
 // before the quit message ends the loop.

@@ -1,21 +1,25 @@
 #include "platform/activation.h"
 
+#include <atomic>
+
+// Announced on the window's thread; a sound device opened off it listens
+// from its own.
 namespace {
-bool active = false;
-ActivationListener listener = nullptr;
+std::atomic<bool> active{false};
+std::atomic<ActivationListener> listener{nullptr};
 } // namespace
 
 bool applicationActive() {
-    return active;
+    return active.load();
 }
 
 void announceActivation(bool nowActive) {
-    active = nowActive;
-    if (listener) {
-        listener(nowActive);
+    active.store(nowActive);
+    if (ActivationListener current = listener.load()) {
+        current(nowActive);
     }
 }
 
 void listenToActivation(ActivationListener newListener) {
-    listener = newListener;
+    listener.store(newListener);
 }

@@ -1,7 +1,9 @@
 // The sound service: one output device, static buffers of PCM samples, and
 // copies of a buffer that share its samples but play as separate voices.
-// Backends: sound_openal.cpp (the program, on the desktop and in a browser)
-// and sound_recording.cpp (tests).
+// Backends: sound_openal.cpp (the program, on the desktop and in a browser),
+// sound_dsound.cpp (the program on Windows) and sound_recording.cpp (tests).
+// The work that opens, loads and closes a device runs where sound_work.h
+// says: off the window's thread where it may wait.
 //
 // What a backend defines: struct SoundDevice and struct SoundBuffer, and every
 // function of this header. What the program relies on:
@@ -59,6 +61,9 @@ constexpr std::uint32_t soundStatusPlaying = 0x0001;
 SoundResult openSoundDevice(SoundDevice** device);
 SoundResult setSoundCooperativeLevel(SoundDevice* device, WindowHandle window, unsigned level);
 void closeSoundDevice(SoundDevice* device);
+// Why the last openSoundDevice or setSoundCooperativeLevel failed, in words
+// for the user ("no sound server or sound card answered").
+const char* soundDeviceProblem();
 
 // A buffer of bufferBytes bytes in the given format, silent until written.
 // A format the device cannot play makes this fail and leaves *buffer null.

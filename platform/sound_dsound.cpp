@@ -12,6 +12,8 @@
 #include <dsound.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <vector>
 
 struct SoundDevice {
@@ -26,7 +28,12 @@ struct SoundBuffer {
 
 namespace {
 
-// The device whose buffers follow the application's activation.
+// The device whose buffers follow the application's activation. The device
+// is opened and loaded off the window's thread, which announces activation:
+// the device, the list of its buffers and the volume are kept under the lock.
+char deviceProblem[96] = "";
+
+std::mutex followingLock;
 SoundDevice* followingDevice = nullptr;
 bool heard = true;
 
@@ -41,8 +48,11 @@ void applyVolume(SoundBuffer* buffer) {
     buffer->buffer->SetVolume(heard ? DSBVOLUME_MAX : DSBVOLUME_MIN);
 }
 
-void followActivation(bool active) {
-    heard = active;
+// The state is read anew under the lock, so that the last announcement wins
+// whichever thread gets here first.
+void followActivation(bool) {
+    std::lock_guard<std::mutex> hold(followingLock);
+    heard = applicationActive();
     if (followingDevice) {
         for (SoundBuffer* buffer : followingDevice->buffers) {
             applyVolume(buffer);
@@ -52,6 +62,7 @@ void followActivation(bool active) {
 
 SoundBuffer* adopt(SoundDevice* device, IDirectSoundBuffer* native) {
     SoundBuffer* buffer = new SoundBuffer{device, native};
+    std::lock_guard<std::mutex> hold(followingLock);
     device->buffers.push_back(buffer);
     if (followingDevice == device) {
         applyVolume(buffer);
@@ -66,6 +77,9 @@ SoundResult openSoundDevice(SoundDevice** device) {
     IDirectSound8* directSound = nullptr;
     HRESULT result = DirectSoundCreate8(nullptr, &directSound, nullptr);
     if (FAILED(result) || !directSound) {
+        std::snprintf(deviceProblem, sizeof deviceProblem,
+                      "DirectSound opened no output device (error 0x%08lX)",
+                      static_cast<unsigned long>(result));
         return SoundResult::failed;
     }
     *device = new SoundDevice{directSound, {}};
@@ -76,18 +90,32 @@ SoundResult setSoundCooperativeLevel(SoundDevice* device, WindowHandle window, u
     HWND native = hwndOf(window);
     HRESULT result = device->directSound->SetCooperativeLevel(native, DWORD(level));
     if (FAILED(result)) {
+        std::snprintf(deviceProblem, sizeof deviceProblem,
+                      "DirectSound did not tie the device to the window (error 0x%08lX)",
+                      static_cast<unsigned long>(result));
         return resultOf(result);
     }
-    followingDevice = device;
+    {
+        std::lock_guard<std::mutex> hold(followingLock);
+        followingDevice = device;
+    }
     listenToActivation(followActivation);
     followActivation(applicationActive());
     return SoundResult::ok;
 }
 
+const char* soundDeviceProblem() {
+    return deviceProblem;
+}
+
 void closeSoundDevice(SoundDevice* device) {
+    std::unique_lock<std::mutex> hold(followingLock);
     if (followingDevice == device) {
-        listenToActivation(nullptr);
         followingDevice = nullptr;
+        hold.unlock();
+        listenToActivation(nullptr);
+    } else {
+        hold.unlock();
     }
     device->directSound->Release();
     delete device;
@@ -130,8 +158,11 @@ SoundResult duplicateSoundBuffer(SoundDevice* device, SoundBuffer* original,
 }
 
 void releaseSoundBuffer(SoundBuffer* buffer) {
-    std::vector<SoundBuffer*>& buffers = buffer->device->buffers;
-    buffers.erase(std::remove(buffers.begin(), buffers.end(), buffer), buffers.end());
+    {
+        std::lock_guard<std::mutex> hold(followingLock);
+        std::vector<SoundBuffer*>& buffers = buffer->device->buffers;
+        buffers.erase(std::remove(buffers.begin(), buffers.end(), buffer), buffers.end());
+    }
     buffer->buffer->Release();
     delete buffer;
 }

@@ -7,6 +7,7 @@
 #include "platform/activation.h"
 #include "platform/sound.h"
 #include "platform/sound_loopback.h"
+#include "platform/sound_quiet.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -15,9 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <mutex>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 struct SoundDevice {
@@ -62,13 +62,21 @@ struct LoopbackState {
 };
 LoopbackState loopback;
 
-// The library reports trouble on standard error from its own threads, for
-// instance when the sound server goes away under a running program, which
-// then simply goes on silently. Its log is switched off before anything can
-// start such a thread, unless whoever started the program asked for it.
+// The library reports trouble on standard error, from its own threads too:
+// while it looks for an output (no card, no sound server; it also quiets the
+// ALSA library's own complaints then) and when the sound server goes away
+// under a running program, which simply goes on silently. Its log is
+// switched off before anything can start such a thread, unless whoever
+// started the program asked for it; standard error itself is never touched,
+// so that the program's own lines get through.
 [[maybe_unused]] const bool libraryLogOff = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
 
-// The device whose listener follows the application's activation.
+const char* deviceProblem = "";
+
+// The device whose listener follows the application's activation. The device
+// is opened off the window's thread, which announces activation: both ends
+// meet under the lock.
+std::mutex followingLock;
 SoundDevice* followingDevice = nullptr;
 
 bool formatPlayable(const PcmFormat& format) {
@@ -129,30 +137,10 @@ ALint sourceState(ALuint source) {
     return state;
 }
 
-// The program runs silently when there is no output, so the sound libraries'
-// own complaints while they look for one (no card, no sound server) are kept
-// off the user's terminal.
-ALCdevice* openDefaultOutputQuietly() {
-    std::fflush(stderr);
-    int savedError = dup(STDERR_FILENO);
-    int nowhere = open("/dev/null", O_WRONLY);
-    if (savedError >= 0 && nowhere >= 0) {
-        dup2(nowhere, STDERR_FILENO);
-    }
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (savedError >= 0) {
-        dup2(savedError, STDERR_FILENO);
-        close(savedError);
-    }
-    if (nowhere >= 0) {
-        close(nowhere);
-    }
-    return device;
-}
-
 ALCdevice* openOutput() {
     if (!loopback.wanted) {
-        return openDefaultOutputQuietly();
+        quietSoundLibraries();
+        return alcOpenDevice(nullptr);
     }
     return loopback.openDeviceFunction(nullptr);
 }
@@ -197,9 +185,12 @@ ALint frameOffset(const SoundBuffer* buffer, std::uint32_t byteOffset) {
 }
 
 // Inactive, the listener hears nothing; the voices go on playing unheard.
-void followActivation(bool active) {
+// The state is read anew under the lock, so that the last announcement wins
+// whichever thread gets here first.
+void followActivation(bool) {
+    std::lock_guard<std::mutex> hold(followingLock);
     if (followingDevice) {
-        alListenerf(AL_GAIN, active ? 1.0f : 0.0f);
+        alListenerf(AL_GAIN, applicationActive() ? 1.0f : 0.0f);
     }
 }
 
@@ -209,10 +200,13 @@ SoundResult openSoundDevice(SoundDevice** device) {
     *device = nullptr;
     ALCdevice* output = openOutput();
     if (!output) {
+        deviceProblem = "the sound library found no output: no sound server answered and no "
+                        "sound card could be opened";
         return SoundResult::failed;
     }
     ALCcontext* context = createContext(output);
     if (!context || !alcMakeContextCurrent(context)) {
+        deviceProblem = "the sound output opened but took no mixing context";
         if (context) {
             alcDestroyContext(context);
         }
@@ -230,21 +224,33 @@ SoundResult openSoundDevice(SoundDevice** device) {
 // on the device is heard only while the application is active.
 SoundResult setSoundCooperativeLevel(SoundDevice* device, WindowHandle window, unsigned level) {
     if (!device || !window || level != soundLevelPriority) {
+        deviceProblem = "the sound device could not be tied to the window";
         return SoundResult::failed;
     }
-    followingDevice = device;
+    {
+        std::lock_guard<std::mutex> hold(followingLock);
+        followingDevice = device;
+    }
     listenToActivation(followActivation);
     followActivation(applicationActive());
     return SoundResult::ok;
+}
+
+const char* soundDeviceProblem() {
+    return deviceProblem;
 }
 
 void closeSoundDevice(SoundDevice* device) {
     if (!device) {
         return;
     }
+    std::unique_lock<std::mutex> hold(followingLock);
     if (followingDevice == device) {
-        listenToActivation(nullptr);
         followingDevice = nullptr;
+        hold.unlock();
+        listenToActivation(nullptr);
+    } else {
+        hold.unlock();
     }
     if (alcGetCurrentContext() == device->context) {
         alcMakeContextCurrent(nullptr);

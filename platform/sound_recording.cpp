@@ -121,6 +121,11 @@ SoundResult setSoundCooperativeLevel(SoundDevice*, WindowHandle window, unsigned
     return recording.script.cooperativeLevelFails ? SoundResult::failed : SoundResult::ok;
 }
 
+const char* soundDeviceProblem() {
+    return recording.script.openFails ? "the script gives no sound device"
+                                      : "the script refuses the cooperative level";
+}
+
 void closeSoundDevice(SoundDevice* device) {
     record("close");
     delete device;

@@ -19,6 +19,8 @@ target_link_libraries(platform_graphics_webgl PRIVATE platform_graphics_gl_commo
                                               PUBLIC platform_graphics_cover platform_picture "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"
                                               "-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0")
 
-add_library(platform_sound_openal_web STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_openal.cpp)
+add_library(platform_sound_openal_web STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_openal.cpp
+                                             ${CMAKE_CURRENT_LIST_DIR}/sound_work_inline.cpp
+                                             ${CMAKE_CURRENT_LIST_DIR}/sound_quiet_none.cpp)
 target_include_directories(platform_sound_openal_web SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/include)
 target_link_libraries(platform_sound_openal_web PUBLIC openal platform_activation)

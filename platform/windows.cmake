@@ -31,7 +31,12 @@ target_link_libraries(platform_graphics_wgl PRIVATE platform_graphics_gl_common
 add_library(platform_sound_dsound STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_dsound.cpp)
 target_link_libraries(platform_sound_dsound PUBLIC platform_activation platform_window_win32 dsound
                                                    dxguid)
+# The program's device work on a thread of its own, the tests' at once
+# (sound_work.h).
+add_library(platform_sound_work_thread STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_work_thread.cpp)
+add_library(platform_sound_work_inline STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_work_inline.cpp)
 add_library(platform_sound_recording STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_recording.cpp)
+target_link_libraries(platform_sound_recording PUBLIC platform_sound_work_inline)
 
 add_library(platform_data_folder STATIC ${CMAKE_CURRENT_LIST_DIR}/data_folder_win32.cpp)
 target_link_libraries(platform_data_folder PUBLIC platform_wide_text)

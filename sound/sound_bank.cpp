@@ -86,15 +86,76 @@ void reportSoundSettings(const std::string& what) {
     std::fprintf(stderr, "Sounds: %s\n", pathProblem(settingsFileName, what).c_str());
 }
 
+bool createRowBuffer(SoundBank* bank, int row, int copies, int count) {
+    if (!bank || !bank->ready || count < 1) {
+        return false;
+    }
+    const PcmFormat format = bankFormat(*bank);
+    SoundBufferDescription description;
+    description.flags = soundBufferStatic;
+    description.bufferBytes = static_cast<std::uint32_t>(count);
+    description.format = &format;
+    bank->buffers[row] = new SoundBuffer*[usableCopies(copies)]();
+    return createStaticSoundBuffer(bank->device, description, &bank->buffers[row][0]) ==
+           SoundResult::ok;
+}
+
+bool fillRowBuffer(SoundBank* bank, int row, int count, const std::uint8_t* bytes) {
+    if (!bank || !bank->ready || count < 1 || !firstCopy(*bank, row)) {
+        return false;
+    }
+    SoundBuffer* buffer = bank->buffers[row][0];
+    const auto bytesToLock = static_cast<std::uint32_t>(count);
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    std::uint32_t length1 = 0;
+    std::uint32_t length2 = 0;
+    SoundResult locked =
+        lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
+    if (locked == SoundResult::bufferLost) {
+        restoreSoundBuffer(buffer);
+        locked = lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
+    }
+    if (locked != SoundResult::ok) {
+        return false;
+    }
+    std::memcpy(region1, bytes, length1);
+    if (region2) {
+        std::memcpy(region2, bytes + length1, length2);
+    }
+    return unlockSoundBuffer(buffer, region1, length1, region2, length2) == SoundResult::ok;
+}
+
+bool duplicateRowCopies(SoundBank* bank, int row, int copies) {
+    if (!bank || !bank->ready) {
+        return false;
+    }
+    copies = usableCopies(copies);
+    bank->copyCounts[row] = copies;
+    SoundBuffer* original = firstCopy(*bank, row);
+    if (!original) {
+        return false;
+    }
+    // Once the device refuses a voice the rest stay empty: the row simply has
+    // fewer copies.
+    for (int i = 1; i < copies; ++i) {
+        if (duplicateSoundBuffer(bank->device, original, &bank->buffers[row][i]) !=
+            SoundResult::ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void loadRow(SoundBank* bank, const SoundRow& row) {
     const int r = bank->soundCount;
     std::uint8_t* bytes = nullptr;
     const int count = readRowSamples(bank, r, row, &bytes);
     // The three steps ignore each other's results: each finds nothing to
     // work on when an earlier one failed.
-    createSoundBuffer(r, row.copies, count);
-    fillSoundBuffer(r, count, bytes);
-    duplicateCopies(r, row.copies);
+    createRowBuffer(bank, r, row.copies, count);
+    fillRowBuffer(bank, r, count, bytes);
+    duplicateRowCopies(bank, r, row.copies);
     delete[] bytes;
     if (count > 0 && !firstCopy(*bank, r)) {
         reportSilentRow(r, row,
@@ -133,20 +194,21 @@ SoundBank* createSoundBank() {
     return bank;
 }
 
-void readSoundFormat() {
-    if (soundBank && !readSoundFormatSettings(&soundBank->channels, &soundBank->bitsPerSample,
-                                              &soundBank->sampleRate)) {
+namespace {
+
+void readFormatInto(SoundBank* bank) {
+    if (bank &&
+        !readSoundFormatSettings(&bank->channels, &bank->bitsPerSample, &bank->sampleRate)) {
         char what[160];
         std::snprintf(what, sizeof what,
                       "no <sound> format element under <settings>; every sound is played as %d "
                       "channel of %d bits at %d Hz",
-                      soundBank->channels, soundBank->bitsPerSample, soundBank->sampleRate);
+                      bank->channels, bank->bitsPerSample, bank->sampleRate);
         reportSoundSettings(what);
     }
 }
 
-void loadSounds() {
-    SoundBank* bank = soundBank;
+void loadSoundsInto(SoundBank* bank) {
     if (!bank) {
         return;
     }
@@ -174,68 +236,33 @@ void loadSounds() {
     }
 }
 
+} // namespace
+
+void readSoundFormat() {
+    readFormatInto(soundBank);
+}
+
+void loadSounds() {
+    loadSoundsInto(soundBank);
+}
+
+SoundBank* createLoadedSoundBank() {
+    SoundBank* bank = createSoundBank();
+    readFormatInto(bank);
+    loadSoundsInto(bank);
+    return bank;
+}
+
 bool createSoundBuffer(int row, int copies, int count) {
-    SoundBank* bank = soundBank;
-    if (!bank || !bank->ready || count < 1) {
-        return false;
-    }
-    const PcmFormat format = bankFormat(*bank);
-    SoundBufferDescription description;
-    description.flags = soundBufferStatic;
-    description.bufferBytes = static_cast<std::uint32_t>(count);
-    description.format = &format;
-    bank->buffers[row] = new SoundBuffer*[usableCopies(copies)]();
-    return createStaticSoundBuffer(bank->device, description, &bank->buffers[row][0]) ==
-           SoundResult::ok;
+    return createRowBuffer(soundBank, row, copies, count);
 }
 
 bool fillSoundBuffer(int row, int count, const std::uint8_t* bytes) {
-    SoundBank* bank = soundBank;
-    if (!bank || !bank->ready || count < 1 || !firstCopy(*bank, row)) {
-        return false;
-    }
-    SoundBuffer* buffer = bank->buffers[row][0];
-    const auto bytesToLock = static_cast<std::uint32_t>(count);
-    void* region1 = nullptr;
-    void* region2 = nullptr;
-    std::uint32_t length1 = 0;
-    std::uint32_t length2 = 0;
-    SoundResult locked =
-        lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
-    if (locked == SoundResult::bufferLost) {
-        restoreSoundBuffer(buffer);
-        locked = lockSoundBuffer(buffer, 0, bytesToLock, &region1, &length1, &region2, &length2);
-    }
-    if (locked != SoundResult::ok) {
-        return false;
-    }
-    std::memcpy(region1, bytes, length1);
-    if (region2) {
-        std::memcpy(region2, bytes + length1, length2);
-    }
-    return unlockSoundBuffer(buffer, region1, length1, region2, length2) == SoundResult::ok;
+    return fillRowBuffer(soundBank, row, count, bytes);
 }
 
 bool duplicateCopies(int row, int copies) {
-    SoundBank* bank = soundBank;
-    if (!bank || !bank->ready) {
-        return false;
-    }
-    copies = usableCopies(copies);
-    bank->copyCounts[row] = copies;
-    SoundBuffer* original = firstCopy(*bank, row);
-    if (!original) {
-        return false;
-    }
-    // Once the device refuses a voice the rest stay empty: the row simply has
-    // fewer copies.
-    for (int i = 1; i < copies; ++i) {
-        if (duplicateSoundBuffer(bank->device, original, &bank->buffers[row][i]) !=
-            SoundResult::ok) {
-            return false;
-        }
-    }
-    return true;
+    return duplicateRowCopies(soundBank, row, copies);
 }
 
 void playSound(int row) {
@@ -268,8 +295,9 @@ void clearSoundGates() {
     }
 }
 
-void stopAllSounds() {
-    SoundBank* bank = soundBank;
+namespace {
+
+void stopBankSounds(SoundBank* bank) {
     if (!bank || !bank->ready) {
         return;
     }
@@ -284,12 +312,11 @@ void stopAllSounds() {
     }
 }
 
-void releaseSounds() {
-    SoundBank* bank = soundBank;
+void releaseBankSounds(SoundBank* bank) {
     if (!bank || !bank->ready) {
         return;
     }
-    stopAllSounds();
+    stopBankSounds(bank);
     for (int row = 0; row < bank->soundCount; ++row) {
         SoundBuffer** copies = bank->buffers[row];
         for (int i = 0; copies && i < bank->copyCounts[row]; ++i) {
@@ -303,6 +330,16 @@ void releaseSounds() {
     }
     freeArrays(bank);
     bank->soundCount = 0;
+}
+
+} // namespace
+
+void stopAllSounds() {
+    stopBankSounds(soundBank);
+}
+
+void releaseSounds() {
+    releaseBankSounds(soundBank);
 }
 
 bool soundBankReady(const SoundBank* bank) {
@@ -322,4 +359,12 @@ void deleteSoundBank(SoundBank* bank) {
         freeArrays(bank);
         delete bank;
     }
+}
+
+void releaseWholeSoundBank(SoundBank* bank) {
+    if (soundBankReady(bank)) {
+        releaseBankSounds(bank);
+        releaseSoundDevice(bank);
+    }
+    deleteSoundBank(bank);
 }

@@ -39,6 +39,13 @@ extern SoundBank* soundBank;
 SoundBank* createSoundBank(); // stored by the shell in soundBank
 void readSoundFormat();
 void loadSounds();
+// The same three steps on a record of its own, which is not yet soundBank:
+// the shell loads the bank away from the window's thread and hands it over
+// once it is ready.
+SoundBank* createLoadedSoundBank();
+// The end of a bank that is no longer soundBank: when ready, its sounds and
+// then its device released; in every case the record freed.
+void releaseWholeSoundBank(SoundBank* bank);
 void clearSoundGates(); // start of every frame
 // Starts the row on its first copy that is not sounding, unless the row already
 // started in this frame; nothing when the row does not exist or every copy is

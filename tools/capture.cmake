@@ -8,5 +8,5 @@ add_executable(verlet-capture
 target_link_libraries(verlet-capture PRIVATE verlet_tool_media)
 verlet_link_program(verlet-capture
     platform_window_sdl platform_clock_manual platform_graphics_gl platform_sound_openal
-    platform_stop_signals_posix)
+    platform_sound_work_inline platform_stop_signals_posix)
 set_target_properties(verlet-capture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -9,7 +9,14 @@
 #   server-gone  kills the sound server under the running program: it goes on
 #                silently, frames and keys included, prints nothing, and Escape
 #                ends it with 0.
-# usage: pulse_test.sh hits|server-gone DEMO TRACE HITS_HEARD X_PROBE ASSETS
+# The sound stack stalled: in each the window draws and Escape ends the
+# program within 1 s with 0, and one line says what became of the sound.
+#   frozen-start     the server frozen (SIGSTOP) before the program starts
+#   frozen-mid-run   the server frozen under the running program
+#   conf-fifo        ALSOFT_CONF names a FIFO that nobody writes
+#   stop-line        the server and the X server frozen: SIGTERM cannot end
+#                    the program, and the watchdog's line reaches stderr
+# usage: pulse_test.sh CASE DEMO TRACE HITS_HEARD X_PROBE ASSETS
 set -euo pipefail
 
 case=$1 demo=$2 trace=$3 hits_heard=$4 x_probe=$5 assets=$6
@@ -23,6 +30,7 @@ stop_started() {
     local pid
     for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true # a frozen one takes the signal too
     done
     for pid in "${started[@]}"; do
         wait "$pid" 2>/dev/null || true
@@ -91,7 +99,15 @@ started+=("$recorder")
 within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor"
 
 # --- the program, with nothing of the caller's that would change its sound
-(cd "$assets" && exec env -u ALSOFT_LOGLEVEL -u ALSOFT_LOGFILE "$demo") \
+case $case in
+frozen-start | stop-line) kill -STOP "$server" ;;
+esac
+sound_conf=()
+if [ "$case" = conf-fifo ]; then
+    mkfifo "$work/alsoft.fifo"
+    sound_conf=(ALSOFT_CONF="$work/alsoft.fifo")
+fi
+(cd "$assets" && exec env -u ALSOFT_LOGLEVEL -u ALSOFT_LOGFILE "${sound_conf[@]}" "$demo") \
     >"$work/demo.out" 2>"$work/demo.err" &
 program=$!
 started+=("$program")
@@ -102,8 +118,12 @@ started+=("$!")
 one_output() {
     [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ]
 }
-within 10 one_output || fail "the program did not open an output on the sound server"
-echo "the program's output: $(pactl list short sink-inputs | cut -f 5-)"
+case $case in
+hits | server-gone | frozen-mid-run)
+    within 10 one_output || fail "the program did not open an output on the sound server"
+    echo "the program's output: $(pactl list short sink-inputs | cut -f 5-)"
+    ;;
+esac
 
 # Gone, or ended and waiting to be reaped.
 ended() {
@@ -139,6 +159,33 @@ picture_changes() {
     within 2 picture_is_not "$before"
 }
 
+# Escape ends the program within 1 s, with 0.
+escape_within_a_second() {
+    "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
+    local tries=20
+    while ! ended "$program"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "Escape did not end the program within 1 s"
+        sleep 0.05
+    done
+    local code=0
+    wait "$program" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with $code"
+}
+
+# Standard error holds exactly one line, matching the pattern.
+one_line() {
+    [ "$(wc -l <"$work/demo.err")" -eq 1 ] && grep -q "$1" "$work/demo.err" ||
+        fail "standard error is not the one line \"$1\": $(cat "$work/demo.err")"
+}
+
+# A stalled sound stack holds up neither the frames nor the keys.
+window_goes_on() {
+    picture_changes || fail "no frames while the sound stack is stalled"
+    "$x_probe" keys "$title" BackSpace space || fail "keys could not be pressed"
+    picture_changes || fail "no frames after the keys"
+}
+
 case $case in
 hits)
     within 30 frames_past $((frames_checked + 30)) ||
@@ -169,6 +216,31 @@ server-gone)
     picture_changes || fail "no frames after the keys"
     ends_with_zero
     nothing_printed
+    ;;
+frozen-start | conf-fifo)
+    window_goes_on
+    escape_within_a_second
+    one_line "^Sound is off: the sound device had not opened when the program ended\.$"
+    ;;
+frozen-mid-run)
+    sleep 1
+    kill -STOP "$server"
+    sleep 0.5
+    window_goes_on
+    escape_within_a_second
+    one_line "^Sound: the sound device did not close within 0.5 s"
+    ;;
+stop-line)
+    window_goes_on
+    kill -STOP "${started[1]}" # the X server: the main thread waits on it for ever
+    kill -TERM "$program"
+    within 5 ended "$program" || fail "SIGTERM did not end the program"
+    code=0
+    wait "$program" || code=$?
+    [ "$code" -eq 1 ] || fail "the program ended with $code, not 1"
+    kill -CONT "${started[1]}"
+    grep -q "^verlet-demo: stopped by SIGTERM: it had not ended 2 s after being asked to\.$" \
+        "$work/demo.err" || fail "no stop line on standard error: $(cat "$work/demo.err")"
     ;;
 *)
     fail "no case $case"

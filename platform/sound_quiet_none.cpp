@@ -1,0 +1,3 @@
+#include "platform/sound_quiet.h"
+
+void quietSoundLibraries() {}
