@@ -18,11 +18,17 @@ bool readRegularFile(const char* path, std::uint64_t maxBytes, std::vector<unsig
     if (!file) {
         return false;
     }
+    // At most one byte past the bound is read, whatever the file does
+    // meanwhile: that byte is enough to tell it grew past it.
     unsigned char chunk[65536];
-    std::size_t got;
-    while (bytes->size() <= maxBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    std::size_t got = 0;
+    do {
+        const std::uint64_t left = maxBytes + 1 - bytes->size();
+        const std::size_t want =
+            left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
+        got = std::fread(chunk, 1, want, file);
         bytes->insert(bytes->end(), chunk, chunk + got);
-    }
+    } while (got > 0 && bytes->size() <= maxBytes);
     const int error = errno;
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,16 +72,21 @@ const char* loadSettings(TiXmlDocument& document) {
     // cannot be opened. TinyXML recurses once per nesting level: a file
     // nested too deep is refused as one that does not parse, before it can
     // overflow the stack; so is one whose attributes would take it minutes.
-    std::FILE* file = openRegularFile(document.Value(), maxSettingsFileBytes);
-    if (!file) {
+    // The file is read once, within the bound however it grows meanwhile, and
+    // parsed from that copy as LoadFile would parse the file.
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(document.Value(), maxSettingsFileBytes, &bytes)) {
         problem = pathProblem(document.Value(), regularFileProblem());
         return formatSettingsMessage("Cannot load settings file %s.");
     }
-    const XmlShape shape = measureXmlStream(file);
+    const std::string text =
+        loadFileText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const XmlShape shape = measureXml(text.c_str());
     const bool shapeFits =
         shape.depth <= maxSettingsNesting && shape.mostAttributes <= maxSettingsAttributes;
-    const bool loaded = shapeFits && document.LoadFile(file);
-    std::fclose(file);
+    document.Clear();
+    document.ClearError();
+    const bool loaded = shapeFits && (document.Parse(text.c_str()), !document.Error());
     if (!loaded) {
         problem = loadProblem(document, shape);
         return formatSettingsMessage("Cannot load settings file %s.");

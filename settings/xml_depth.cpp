@@ -421,29 +421,31 @@ bool xmlStreamNestingWithin(std::FILE* file, int limit) {
     return measureXmlStream(file).depth <= limit;
 }
 
+std::string loadFileText(const char* bytes, std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (std::size_t in = 0; in < size && bytes[in] != 0; ++in) {
+        if (bytes[in] == '\r') {
+            text.push_back('\n');
+            if (in + 1 < size && bytes[in + 1] == '\n') {
+                ++in;
+            }
+        } else {
+            text.push_back(bytes[in]);
+        }
+    }
+    return text;
+}
+
 XmlShape measureXmlStream(std::FILE* file) {
-    std::vector<char> text;
+    std::vector<char> bytes;
     char chunk[65536];
     std::size_t got;
     std::rewind(file);
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.insert(text.end(), chunk, chunk + got);
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
     std::rewind(file);
-    // LoadFile ends the text at its first NUL and turns CR LF and lone CR into
-    // LF before parsing; a UTF-8 sequence counts its bytes after that.
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < text.size() && text[in] != 0; ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n') {
-                ++in;
-            }
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-    text.push_back('\0');
-    return measureXml(text.data());
+    // A UTF-8 sequence counts its bytes after LoadFile's changes.
+    return measureXml(loadFileText(bytes.data(), bytes.size()).c_str());
 }

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 // A settings file needs three levels; this leaves room for any sensible
 // layout and stays far below what the stack holds.
@@ -37,6 +38,10 @@ XmlShape measureXml(const char* text);
 // The same for an open file, on the text LoadFile makes of it, read from its
 // start; it is left at its start for LoadFile.
 XmlShape measureXmlStream(std::FILE* file);
+
+// The text TiXmlDocument::LoadFile makes of a file's bytes before it parses
+// them: ended at the first NUL, CR LF and lone CR turned into LF.
+std::string loadFileText(const char* bytes, std::size_t size);
 
 // Whether fileName may be given to TiXmlDocument::LoadFile: true when its
 // nesting, measured on the text LoadFile makes of it, is within limit, and

@@ -8,7 +8,9 @@
 #include "sound/wav_reader.h"
 #include "tests/harness/shipped_settings.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +68,16 @@ class BadSettings : public ::testing::Test {
         std::string errors = dir + "/stderr.txt";
         int code = run("timeout -k 5 30 " + std::string(VERLET_CAPTURE) + " --dir '" + dir +
                        "' --frames " + std::to_string(frames) + " >/dev/null 2>'" + errors + "'");
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {code, text.str()};
+    }
+    // Within an address space of 1 GiB, where reading gigabytes fails.
+    Outcome run1GiB() {
+        std::string errors = dir + "/stderr.txt";
+        int code = run("ulimit -v 1048576; timeout -k 5 30 " + std::string(VERLET_CAPTURE) +
+                       " --dir '" + dir + "' --frames 5 >/dev/null 2>'" + errors + "'");
         std::ifstream in(errors);
         std::stringstream text;
         text << in.rdbuf();
@@ -378,6 +390,49 @@ TEST_F(BadSettings, MessagesSayWhatToFix) {
         run("cp " + std::string(VERLET_ASSETS) + "/*.png " + std::string(VERLET_ASSETS) +
             "/*.wav '" + dir + "'");
     }
+}
+
+// A file that passes the size bound when it is opened and passes it while it
+// is read: /proc/PID/smaps of a process of many mappings says 0 bytes to
+// stat and holds tens of megabytes. Read within the bound, it is refused as
+// too large, at once and in little memory; read to its end, the file of a
+// writer that keeps up would never end.
+TEST_F(BadSettings, FileThatGrowsPastTheBoundWhileRead) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Neighbours of other protections are not merged into one mapping.
+        const long page = sysconf(_SC_PAGESIZE);
+        for (int i = 0; i < 30000; ++i) {
+            mmap(nullptr, static_cast<std::size_t>(page), i % 2 ? PROT_READ : PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        }
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    const std::string proc = "/proc/" + std::to_string(holder) + "/smaps";
+    ASSERT_EQ(symlink(proc.c_str(), (dir + "/gamesettings.xml").c_str()), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(proc.c_str(), &status), 0);
+    ASSERT_TRUE(S_ISREG(status.st_mode));
+    ASSERT_LT(static_cast<std::uint64_t>(status.st_size), maxSettingsFileBytes);
+    const Outcome outcome = run1GiB();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.messages;
+    EXPECT_NE(outcome.messages.find(std::string(cannotLoad) + "\n" + dir +
+                                    "/gamesettings.xml: larger than " +
+                                    std::to_string(maxSettingsFileBytes) + " bytes\n"),
+              std::string::npos)
+        << outcome.messages;
 }
 
 // Names that lead to something other than a regular file, and files past the
