@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 
+#include "app/session.h"
 #include "app/shell.h"
 #include "base/shell_values.h"
 #include "physics/impulses.h"
@@ -50,11 +51,17 @@ MessageResult windowProc(WindowHandle window, unsigned message, MessageParam wPa
     case messageActivateApp:
         appActive = wParam != 0;
         return 0;
-    case messageKeyDown:
-        if (handleKey(static_cast<unsigned>(wParam))) {
+    case messageKeyDown: {
+        const auto key = static_cast<unsigned>(wParam);
+        if (keyboardIgnored(key)) {
+            return 0; // a replay plays its own keys
+        }
+        noteSessionKey(key);
+        if (handleKey(key)) {
             destroyWindow(window);
         }
         return 0;
+    }
     default:
         return defaultWindowProcedure(window, message, wParam, lParam);
     }

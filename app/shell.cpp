@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "app/session.h"
 #include "app/sound_start.h"
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
@@ -63,6 +64,10 @@ int gameMain(int showCommand) {
         noteErrorDetail("%s", settingsProblem());
         fatalError("%s", message);
     }
+    if (const std::string refused = startSession(); !refused.empty()) {
+        std::fprintf(stderr, "%s\n", refused.c_str());
+        return 1;
+    }
     setDisplayLostHandler(endWithLostDisplay);
     mainWindow = createMainWindow(showCommand);
     if (!mainWindow) {
@@ -93,6 +98,11 @@ void initGame() {
 }
 
 void runFrame() {
+    if (!playKeysBeforeFrame()) {
+        destroyWindow(mainWindow); // a replay that has shown all its frames ends as Escape ends
+        return;
+    }
+    ++framesRun;
     // A 32-bit subtraction: the clock may wrap between start-up and now.
     elapsedMs = static_cast<std::int32_t>(clockMilliseconds() - startTime);
     takeReadySound();  // the sound bank, once its device is open and its sounds loaded
@@ -122,6 +132,7 @@ void restartScene() {
 // Sound and graphics are gone before the box shows, and the box is closed
 // before the quit message ends the loop.
 void shutdownGame() {
+    endSession(); // first: nothing after it may keep the recording from its end line
     releaseSoundBank();
     releaseGraphics();
     if (errorFlag) {
@@ -133,6 +144,7 @@ void shutdownGame() {
 // Without the window system nothing graphic can be released (it would ask the
 // dead connection) and no box can show; the sound device is still closed.
 void endWithLostDisplay() {
+    endSession();
     releaseSoundBank();
     std::fputs("Lost the connection to the display.\n", stderr);
     exitProcess(1);

@@ -54,7 +54,7 @@ endfunction()
 
 # The program's folders, bottom to top; folders in one entry stand side by
 # side. The include check and the archive check read this order.
-set(VERLET_LAYERS platform base "settings physics" scenes "render sound" app)
+set(VERLET_LAYERS platform base "settings physics" scenes "render sound recording" app)
 
 # Writes <build>/program_libraries.txt: one line per static library of the
 # program's folders, "<layer> <folder> <target> <archive>", for the check that

@@ -1,7 +1,7 @@
-// Writes the seed corpus of the fuzz targets: small settings files, WAV files
-// and pictures that reach the readers' main paths and their edges. The shipped
-// gamesettings.xml is not copied here: scripts/fuzz seeds the settings target
-// with it as it stands.
+// Writes the seed corpus of the fuzz targets: small settings files, WAV
+// files, pictures and recordings that reach the readers' main paths and their
+// edges. The shipped gamesettings.xml is not copied here: scripts/fuzz seeds
+// the settings target with it as it stands.
 //   make_fuzz_corpus fuzz/corpus
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -207,6 +207,20 @@ void writePictures() {
 
 } // namespace
 
+// Sessions as the program records them, and their edges.
+void writeRecordings() {
+    const std::string header = "verlet-recording 1\nwindow 1024 768\n";
+    writeText("recording", "session.txt",
+              header + "key 1 space 0\nkey 55 space 994\nkey 55 enter 994\n"
+                       "key 86 backspace 1511\nend 127\n");
+    writeText("recording", "nothing.txt", "verlet-recording 1\nwindow 1 8192\nend 0\n");
+    writeText("recording", "after-last.txt", header + "key 8 space -2147483648\nend 7\n");
+    writeText("recording", "windows-lines.txt",
+              "verlet-recording 1\r\nwindow 800 600\r\nkey 3 enter 33\r\nend 4\r\n");
+    writeText("recording", "truncated.txt", header + "key 5 space 80\n");
+    writeText("recording", "out-of-order.txt", header + "key 9 space 130\nkey 5 space 80\nend 9\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_fuzz_corpus FOLDER\n");
@@ -216,5 +230,6 @@ int main(int argc, char** argv) {
     writeSettings();
     writeWavs();
     writePictures();
+    writeRecordings();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -433,6 +434,136 @@ TEST(Capture, TheMixIsWrittenWhileTheRunGoesOn) {
     kill(running.pid, SIGTERM);
     EXPECT_EQ(waitForCapture(&running, Clock::now() + std::chrono::seconds(10), drain), 143);
     close(reader);
+}
+
+// On a terminal the run says how far it is, on one line of standard error
+// rewritten in place and erased at the end; into a file it says nothing.
+TEST(Capture, ShowsItsProgressOnATerminalOnly) {
+    CaptureResult onFile = runCapture("--frames 600 --trace trace.csv");
+    EXPECT_EQ(onFile.exitCode, 0);
+    EXPECT_EQ(onFile.errors, "");
+
+    // script gives the run a terminal, and writes what reached it to its
+    // standard output (standard error included).
+    const std::string dir = runCapture("--version").dir;
+    const std::string command = "cd '" + dir +
+                                "' && script -qfec \"'" CAPTURE_TOOL "' --dir '" ASSETS_DIR
+                                "' --frames 600 --trace trace.csv\" "
+                                "/dev/null > terminal.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string terminal = readFile(dir + "/terminal.txt");
+    EXPECT_NE(terminal.find("\rframe "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" of 600 ("), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" gone, "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" to go"), std::string::npos) << terminal;
+    // Ends erased: spaces over the last line, and back to its start.
+    const std::size_t last = terminal.rfind('\r', terminal.size() - 2);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(terminal.find_first_not_of(' ', last + 1), terminal.find_last_of('\r'))
+        << terminal.substr(last);
+    EXPECT_EQ(readFile(dir + "/trace.csv"), readFile(onFile.dir + "/trace.csv"));
+}
+
+// What FFmpeg's own tools say of a file: ffprobe's "key=value" lines, and the
+// sound decoded to 16-bit stereo at 44.1 kHz.
+std::string probe(const std::string& path, const std::string& entries) {
+    std::string said;
+    const std::string command = "ffprobe -v error -count_frames -of default=noprint_wrappers=1 " +
+                                entries + " '" + path + "'";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            said.append(buffer, n);
+        }
+        EXPECT_EQ(pclose(pipe), 0) << command;
+    } else {
+        ADD_FAILURE() << command;
+    }
+    return said;
+}
+
+std::vector<short> decodedSound(const std::string& path) {
+    const std::string raw = path + ".raw";
+    const std::string command =
+        "ffmpeg -v error -y -i '" + path + "' -f s16le -ac 2 -ar 44100 '" + raw + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string bytes = readFile(raw);
+    std::vector<short> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+std::vector<short> wavSamples(const std::string& path) {
+    const std::string bytes = readFile(path).substr(44);
+    std::vector<short> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The run as one video, in each container: every frame at 60 a second and
+// the back buffer's size, and the mix, which decodes to what the WAV holds
+// but for the codec's loss.
+TEST(CaptureVideo, HoldsEveryFrameAndTheMix) {
+    const struct {
+        const char* name;
+        const char* video;
+        const char* audio;
+        std::size_t trailingSamples; // the codec's padding after the end, at most
+    } cases[] = {{"run.webm", "vp9", "opus", 0}, {"run.mp4", "h264", "aac", 2 * 2048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureResult run =
+            runCapture(std::string("--frames 90 --audio mix.wav --video ") + c.name);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors, "");
+        const std::string path = run.dir + "/" + c.name;
+        EXPECT_EQ(probe(path, "-select_streams v -show_entries "
+                              "stream=codec_name,width,height,r_frame_rate,nb_read_frames"),
+                  std::string("codec_name=") + c.video +
+                      "\nwidth=1034\nheight=798\nr_frame_rate=60/1\nnb_read_frames=90\n");
+        EXPECT_EQ(probe(path, "-select_streams a -show_entries stream=codec_name,channels"),
+                  std::string("codec_name=") + c.audio + "\nchannels=2\n");
+        const double duration = std::atof(
+            probe(path, "-show_entries format=duration").substr(std::strlen("duration=")).c_str());
+        EXPECT_NEAR(duration, 1.5, 0.021); // 90 frames, give or take an Opus packet
+
+        const std::vector<short> mix = wavSamples(run.dir + "/mix.wav");
+        const std::vector<short> decoded = decodedSound(path);
+        ASSERT_EQ(mix.size(), 90u * 735 * 2);
+        ASSERT_GE(decoded.size(), mix.size());
+        EXPECT_LE(decoded.size(), mix.size() + c.trailingSamples);
+        double error = 0, energy = 0;
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            error += (double(mix[i]) - decoded[i]) * (double(mix[i]) - decoded[i]);
+            energy += double(mix[i]) * mix[i];
+        }
+        EXPECT_GT(energy, 0) << "the run was silent";
+        EXPECT_LT(error / energy, 0.01) << "the decoded sound is not the mix";
+    }
+}
+
+// Stopped in the middle, the video is not left behind, nor its temporary file.
+TEST(CaptureVideo, AnInterruptedRunLeavesNoVideo) {
+    RunningCapture running = startCapture("--frames 100000 --video run.webm");
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    auto written = [&] {
+        for (const std::string& name : filesIn(running.dir)) {
+            struct stat status;
+            if (name.rfind("run.webm.", 0) == 0 &&
+                stat((running.dir + "/" + name).c_str(), &status) == 0 && status.st_size > 65536) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (!written() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(written()) << "no video being written";
+    kill(running.pid, SIGTERM);
+    EXPECT_EQ(waitForCapture(&running, Clock::now() + std::chrono::seconds(10)), 143);
+    EXPECT_EQ(filesIn(running.dir), (std::vector<std::string>{"errors.txt", "output.txt"}));
 }
 
 } // namespace

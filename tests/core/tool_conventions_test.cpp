@@ -68,6 +68,7 @@ TEST(Tools, SayEachFaultOneWay) {
     const std::string trace = std::string(VERLET_TRACE_PATH);
     const std::string capture = std::string(VERLET_CAPTURE_PATH);
     const std::string assetgen = std::string(VERLET_ASSETGEN_PATH);
+    const std::string demo = std::string(VERLET_DEMO_PATH);
     const struct {
         std::string command;
         std::string error; // after "TOOL: ", before " (see --help)"
@@ -98,6 +99,17 @@ TEST(Tools, SayEachFaultOneWay) {
         {trace + " --scene 0 -- --steps", "unexpected argument '--steps'"},
         {capture + " -- --frames", "unexpected argument '--frames'"},
         {trace + " --scene 0 stray", "unexpected argument 'stray'"},
+        // The program itself: its two options with a value, and nothing else.
+        {demo + " --bogus", "unknown option '--bogus'"},
+        {demo + " --record", "--record needs a value"},
+        {demo + " --replay=", "--replay needs a value"},
+        {demo + " --help=1", "--help takes no value"},
+        {demo + " --record a.txt --replay b.txt", "--record and --replay cannot both be given"},
+        {capture + " --replay s.txt --frames 3",
+         "--replay gives the frames and the keys: --frames and --keys cannot be given with it"},
+        {capture + " --frames 0 --video run.webm", "--video needs at least one frame"},
+        {capture + " --keys 2:space --replay s.txt",
+         "--replay gives the frames and the keys: --frames and --keys cannot be given with it"},
     };
     for (const auto& c : cases) {
         std::string errors;

@@ -3,10 +3,11 @@
 # <render/renderer.h>, "../render/renderer.h" or "./../render/renderer.h".
 # Bottom to top, each folder may include its own headers and those of the
 # folders before it in this list; settings/ and physics/ stand side by side
-# and do not include each other, and neither do render/ and sound/.
+# and do not include each other, and neither do render/, sound/ and
+# recording/.
 cmake_policy(SET CMP0057 NEW) # IN_LIST
 
-set(layers platform base "settings physics" scenes "render sound" app tools)
+set(layers platform base "settings physics" scenes "render sound recording" app tools)
 set(folders "")
 foreach(layer IN LISTS layers)
     string(REPLACE " " ";" inLayer "${layer}")

@@ -1,9 +1,9 @@
 // verlet-assetgen DIR: writes every default picture and sound of the demo
 // into DIR. The output depends on nothing but this program, so running it
 // again gives the same bytes.
+#include "base/command_line.h"
 #include "platform/standard_streams.h"
 #include "tools/assetgen/assetgen.h"
-#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 
 #include <cerrno>

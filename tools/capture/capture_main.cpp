@@ -4,6 +4,7 @@
 // scripted keys when the message queue runs dry, and it takes the picture, the
 // sound and the trace of every frame when the frame is presented.
 
+#include "app/session.h"
 #include "app/shell.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
@@ -16,10 +17,13 @@
 #include "platform/window_sdl.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_outputs.h"
+#include "tools/capture/video_file.h"
 #include "tools/common/body_csv.h"
 #include "tools/common/media_files.h"
 #include "tools/common/output_file.h"
+#include "tools/common/progress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -48,8 +52,11 @@ struct Capture {
     bool escapeSent = false;
     bool writeFailed = false; // a file could not be written: the run ends early, with 1
     OutputFile trace;
-    WavStream mix; // opened with the first frame, like the trace
+    WavStream mix;                      // opened with the first frame, like the trace
+    VideoFile* video = nullptr;         // and so is the video, at the back buffer's size
+    std::vector<unsigned char> picture; // the frame the video is given
     std::vector<SheetFrame> sheet;
+    Progress progress;
 };
 
 Capture capture;
@@ -88,6 +95,7 @@ void onIdle() {
 }
 
 void reportFailure(const std::string& path, int error) {
+    endProgress(&capture.progress);
     reportWriteFailure("verlet-capture", path, error);
     capture.writeFailed = true;
 }
@@ -140,7 +148,7 @@ int openMix() {
 }
 
 // Mixed and written a frame at a time, so that a long run holds one frame of it.
-void keepFrameSound() {
+void keepFrameSound(const short* samples) {
     if (!capture.mix.file.stream) {
         if (int error = openMix()) {
             reportFailure(capture.options.audioFile, error);
@@ -148,10 +156,40 @@ void keepFrameSound() {
             return;
         }
     }
-    short samples[mixSamplesPerFrame * 2];
-    renderLoopbackSound(samples, mixSamplesPerFrame);
     if (!appendWavSamples(&capture.mix, samples, mixSamplesPerFrame * 2)) {
         endRunEarly(); // the reason is reported when the file is finished
+    }
+}
+
+void reportVideoFailure() {
+    endProgress(&capture.progress);
+    std::fprintf(stderr, "verlet-capture: cannot write %s: %s\n", capture.options.videoFile.c_str(),
+                 videoProblem());
+    capture.writeFailed = true;
+}
+
+// Encoded a frame at a time, picture and sound together.
+void keepVideoFrame(GraphicsDevice* device, const short* samples) {
+    int width = 0, height = 0;
+    backBufferSize(device, &width, &height);
+    if (!capture.video) {
+        capture.video = openVideoFile(capture.options.videoFile, width, height, mixRate);
+        if (!capture.video) {
+            reportVideoFailure();
+            endRunEarly();
+            return;
+        }
+        capture.picture.resize(static_cast<size_t>(width) * height * 4);
+    }
+    // The back buffer keeps its size in a capture; a picture that could not
+    // be read goes in black rather than leave a frame out.
+    if (capture.picture.size() != static_cast<size_t>(width) * height * 4 ||
+        !readBackBuffer(device, capture.picture.data(), width, height)) {
+        std::fill(capture.picture.begin(), capture.picture.end(), 0);
+    }
+    if (!appendVideoFrame(capture.video, capture.picture.data(), samples, mixSamplesPerFrame)) {
+        reportVideoFailure();
+        endRunEarly();
     }
 }
 
@@ -162,12 +200,21 @@ void onPresent(GraphicsDevice* device) {
         !capture.writeFailed) {
         keepFramePicture(device);
     }
-    if (!capture.options.audioFile.empty() && !capture.writeFailed) {
-        keepFrameSound();
+    const bool video = !capture.options.videoFile.empty();
+    if ((!capture.options.audioFile.empty() || video) && !capture.writeFailed) {
+        short samples[mixSamplesPerFrame * 2];
+        renderLoopbackSound(samples, mixSamplesPerFrame);
+        if (!capture.options.audioFile.empty()) {
+            keepFrameSound(samples);
+        }
+        if (video && !capture.writeFailed) {
+            keepVideoFrame(device, samples);
+        }
     }
     if (!capture.options.traceFile.empty() && !capture.writeFailed) {
         keepTraceRows(frame);
     }
+    showProgress(&capture.progress, frame);
     // The next frame sees a clock exactly 1000/60 ms later.
     setManualClock(
         static_cast<std::uint32_t>(static_cast<long long>(frame) * 1000 / framesPerSecond));
@@ -209,6 +256,7 @@ bool prepareOutputs(CaptureOptions* options) {
     options->sheetFile = absolute(options->sheetFile);
     options->audioFile = absolute(options->audioFile);
     options->traceFile = absolute(options->traceFile);
+    options->videoFile = absolute(options->videoFile);
     if (!options->audioFile.empty() && mixBytesFor(options->frames) > maxWavDataBytes) {
         std::fprintf(stderr,
                      "verlet-capture: cannot write %s: %d frames of sound would pass the 4 GiB "
@@ -223,15 +271,17 @@ bool prepareOutputs(CaptureOptions* options) {
             return false;
         }
     }
-    // Only tried here, so that a trace that cannot be written stops the run
-    // before it starts; the trace itself is opened with the first frame.
-    if (!options->traceFile.empty()) {
-        OutputFile trial;
-        if (int error = openOutputFile(options->traceFile, &trial)) {
-            reportFailure(options->traceFile, error);
-            return false;
+    // Only tried here, so that a trace or video that cannot be written stops
+    // the run before it starts; they are opened with the first frame.
+    for (const std::string* file : {&options->traceFile, &options->videoFile}) {
+        if (!file->empty()) {
+            OutputFile trial;
+            if (int error = openOutputFile(*file, &trial)) {
+                reportFailure(*file, error);
+                return false;
+            }
+            discardOutputFile(&trial);
         }
-        discardOutputFile(&trial);
     }
     return true;
 }
@@ -241,6 +291,10 @@ bool prepareOutputs(CaptureOptions* options) {
 void discardOutputs() {
     discardOutputFile(&capture.trace);
     discardOutputFile(&capture.mix.file);
+    if (capture.video) {
+        discardVideoFile(capture.video);
+        capture.video = nullptr;
+    }
 }
 
 // A run of no frames still writes valid files: a trace of its header alone
@@ -284,6 +338,13 @@ void finishOutputs() {
             reportFailure(capture.options.audioFile, error);
         }
     }
+    if (capture.video) {
+        VideoFile* video = capture.video;
+        capture.video = nullptr;
+        if (!finishVideoFile(video)) {
+            reportVideoFailure();
+        }
+    }
 }
 
 // Stopped from outside: nothing is left that looks finished, and the exit
@@ -291,10 +352,29 @@ void finishOutputs() {
 int endInterrupted(int signalNumber) {
     discardOutputs();
     std::fprintf(stderr,
-                 "verlet-capture: interrupted by %s after %d of %d frames; the sheet, the mix "
-                 "and the trace were not written\n",
+                 "verlet-capture: interrupted by %s after %d of %d frames; the sheet, the mix, "
+                 "the trace and the video were not written\n",
                  stopSignalName(signalNumber), capture.framesPresented, capture.options.frames);
     return 128 + signalNumber;
+}
+
+// A replay's frames come from its recording, and its keys are played by the
+// program itself with the elapsedMs they saw. A recording that cannot be read
+// whole is refused before anything runs.
+bool prepareReplay(CaptureOptions* options) {
+    if (options->replayFile.empty()) {
+        return true;
+    }
+    Recording recording;
+    const std::string name = "verlet-capture: " + options->replayFile;
+    const std::string problem = readRecordingFile(options->replayFile.c_str(), &recording);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
+        return false;
+    }
+    options->frames = recording.frames;
+    replaySession(recording, name);
+    return true;
 }
 
 } // namespace
@@ -303,6 +383,12 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     watchStopSignals("verlet-capture");
     if (auto exitCode = parseCaptureOptions(argc, argv, &capture.options)) {
+        return *exitCode;
+    }
+    if (!prepareReplay(&capture.options)) {
+        return 1;
+    }
+    if (auto exitCode = checkCaptureSheet(capture.options)) {
         return *exitCode;
     }
     if (!prepareOutputs(&capture.options)) {
@@ -320,9 +406,15 @@ int main(int argc, char** argv) {
     setIdleHook(onIdle);
     setPresentHook(onPresent);
 
+    capture.progress = startProgress(capture.options.frames);
     int exitCode = runProgram(1);
+    endProgress(&capture.progress);
     if (int signalNumber = stopSignalReceived()) {
         return endInterrupted(signalNumber);
+    }
+    if (sessionRefused()) {
+        discardOutputs(); // the window size was not the recording's: nothing was run
+        return 1;
     }
     finishOutputs();
     return exitCode != 0 ? exitCode : capture.writeFailed ? 1 : 0;

@@ -1,8 +1,9 @@
 #include "tools/capture/capture_options.h"
 
+#include "base/command_line.h"
 #include "platform/window.h"
 #include "tools/capture/capture_outputs.h"
-#include "tools/common/command_line.h"
+#include "tools/capture/video_file.h"
 #include "tools/common/output_file.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 const char* captureUsage =
     "usage: verlet-capture [--dir DIR] [--frames N] [--keys F:KEY[,F:KEY...]] [--png-every K]\n"
     "                      [--out DIR] [--sheet FILE] [--audio FILE.wav] [--trace FILE.csv]\n"
+    "                      [--replay FILE] [--video FILE]\n"
     "       verlet-capture -h | --help | --version\n"
     "Runs the demo headless and deterministically: offscreen video, a loopback sound mix,\n"
     "and a clock that advances 1000/60 ms per frame.\n"
@@ -25,11 +27,17 @@ const char* captureUsage =
     "  --audio FILE.wav  the sound mix, 16-bit stereo PCM, written as it is mixed; a WAV file\n"
     "                    holds at most 1460873 frames of it (4 GiB)\n"
     "  --trace FILE.csv  the body list after every frame (step = frame number)\n"
+    "  --replay FILE     run the session recorded in FILE (verlet-demo --record): its\n"
+    "                    frames and its keys with the elapsedMs they saw, in place of\n"
+    "                    --frames and --keys\n"
+    "  --video FILE      the run as one video with its sound, 60 frames a second at the\n"
+    "                    back buffer's size; this build writes VIDEO_FORMATS\n"
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "Every value may also follow its flag after '=' (--frames=300); \"--\" ends the options.\n"
     "A file that cannot be written whole is not left behind; the run then ends with exit\n"
-    "code 1, as it does when DIR cannot be worked in.\n";
+    "code 1, as it does when DIR cannot be worked in or the recording cannot be replayed.\n"
+    "On a terminal, standard error shows how far the run is while it lasts.\n";
 
 namespace {
 
@@ -91,8 +99,13 @@ bool readKeys(const char* text, std::vector<ScriptedKey>* keys) {
     return true;
 }
 
+} // namespace
+
 // A sheet of no frames would be a picture of no pixels, which no PNG can be.
-std::optional<int> checkSheet(const CaptureOptions& options) {
+std::optional<int> checkCaptureSheet(const CaptureOptions& options) {
+    if (!options.videoFile.empty() && options.frames < 1) {
+        return fail("--video needs at least one frame");
+    }
     if (options.sheetFile.empty()) {
         return std::nullopt;
     }
@@ -107,8 +120,6 @@ std::optional<int> checkSheet(const CaptureOptions& options) {
     return std::nullopt;
 }
 
-} // namespace
-
 std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* options) {
     ArgumentReader arguments = readArguments(argc, argv);
     while (nextArgument(&arguments)) {
@@ -121,14 +132,15 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
                 return fail(takesNoValue(flag));
             }
             if (isHelpFlag(flag)) {
-                std::fputs(captureUsage, stdout);
+                std::fputs(captureUsageText().c_str(), stdout);
             } else {
                 printVersion("verlet-capture");
             }
             return closeStandardOutput("verlet-capture") ? 0 : 1;
         }
-        static const char* const valueFlags[] = {"--dir", "--frames", "--keys",  "--png-every",
-                                                 "--out", "--sheet",  "--audio", "--trace"};
+        static const char* const valueFlags[] = {"--dir",    "--frames", "--keys",  "--png-every",
+                                                 "--out",    "--sheet",  "--audio", "--trace",
+                                                 "--replay", "--video"};
         bool known = false;
         for (const char* name : valueFlags) {
             known = known || flag == name;
@@ -146,6 +158,7 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
             if (!readCount(value, 0, maxFrames, &options->frames)) {
                 return fail(needsWholeNumber(flag, 0, maxFrames, value));
             }
+            options->framesGiven = true;
         } else if (flag == "--keys") {
             if (!readKeys(value.c_str(), &options->keys)) {
                 return fail("--keys needs F:KEY[,F:KEY...] with F a whole number from 1 to " +
@@ -162,9 +175,48 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
             options->sheetFile = value;
         } else if (flag == "--audio") {
             options->audioFile = value;
+        } else if (flag == "--replay") {
+            options->replayFile = value;
+        } else if (flag == "--video") {
+            options->videoFile = value;
         } else {
             options->traceFile = value;
         }
     }
-    return checkSheet(*options);
+    if (!options->videoFile.empty()) {
+        if (const std::string problem = checkVideoName(options->videoFile); !problem.empty()) {
+            return fail(problem);
+        }
+    }
+    if (!options->replayFile.empty() && (options->framesGiven || !options->keys.empty())) {
+        return fail("--replay gives the frames and the keys: --frames and --keys cannot be "
+                    "given with it");
+    }
+    return std::nullopt;
+}
+
+// The formats are those of the libraries the tool runs on, wrapped to the
+// usage's width.
+std::string captureUsageText() {
+    std::string usage = captureUsage;
+    const std::size_t at = usage.find("VIDEO_FORMATS");
+    std::string formats = videoFormatsText() + ".";
+    std::size_t column = at - usage.rfind('\n', at) - 1;
+    std::string wrapped;
+    for (std::size_t start = 0; start < formats.size();) {
+        std::size_t end = formats.find(' ', start);
+        end = end == std::string::npos ? formats.size() : end;
+        const std::string word = formats.substr(start, end - start);
+        if (column + 1 + word.size() > 88) {
+            wrapped += "\n" + std::string(20, ' ');
+            column = 20;
+        } else if (!wrapped.empty()) {
+            wrapped += ' ';
+            ++column;
+        }
+        wrapped += word;
+        column += word.size();
+        start = end + 1;
+    }
+    return usage.replace(at, 13, wrapped);
 }

@@ -1,12 +1,12 @@
 // verlet-trace: runs the simulation without window, pictures or sound and
 // prints it as CSV, one block per step.
+#include "base/command_line.h"
 #include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
 #include "platform/standard_streams.h"
 #include "scenes/scenes.h"
 #include "tools/common/body_csv.h"
-#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/trace/trace_options.h"
 

@@ -1,6 +1,6 @@
 #include "tools/trace/trace_options.h"
 
-#include "tools/common/command_line.h"
+#include "base/command_line.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,9 @@
-// The command-line conventions every tool follows, as GNU programs do:
-// "--flag value" and "--flag=value" alike (an empty value is no value), "--"
-// ends the flags so that what follows is taken as written, -h and --help for
-// the usage, --version for the version; usage and version on standard output
-// with exit code 0, a bad argument on standard error with exit code 2. Each
-// fault has one wording, the same in every tool.
+// The command-line conventions the program and every tool follow, as GNU
+// programs do: "--flag value" and "--flag=value" alike (an empty value is no
+// value), "--" ends the flags so that what follows is taken as written, -h
+// and --help for the usage, --version for the version; usage and version on
+// standard output with exit code 0, a bad argument on standard error with
+// exit code 2. Each fault has one wording, the same everywhere.
 #pragma once
 
 #include <string>
