@@ -10,21 +10,8 @@ set -euo pipefail
 build=$(realpath "$1")
 firstFrame=$(realpath "$2")
 shellTests=$(realpath "$(dirname "$0")/../shell")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() { # NAME COMMAND...: one named check
-    local name=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $name" >&2
-    fi
-}
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-install
 
 entryValue() { # FILE KEY
     sed -n "s/^$2=//p" "$1"
@@ -158,5 +145,4 @@ check "the unpacked program reaches its first frame" firstFrameFromElsewhere "$r
 check "the package names every library the program loads" \
     runtimeLibrariesDepended "$deb" "$root/usr/bin/verlet-demo"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+checks_passed

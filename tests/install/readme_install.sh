@@ -7,8 +7,8 @@
 #   readme_install.sh SOURCE_DIR
 set -euo pipefail
 source=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-readme-install
 
 # The first code block after the "## Install" heading.
 awk '/^## Install$/ { inside = 1; next }

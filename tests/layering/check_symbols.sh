@@ -17,8 +17,8 @@ set -euo pipefail
 mode=$1
 libraries=$2
 known=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-layering
 
 # "<symbol> <layer> <folder> <target>" for every symbol a library defines for
 # good (not weak: inline functions and templates are defined in many places).

@@ -23,80 +23,14 @@ case=$1 demo=$2 trace=$3 hits_heard=$4 x_probe=$5 assets=$6
 title="Verlet Demo"
 frames_checked=300
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-pulse-XXXXXX")
-started=()
-
-stop_started() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        kill -CONT "$pid" 2>/dev/null || true # a frozen one takes the signal too
-    done
-    for pid in "${started[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    started=()
-}
-finish() {
-    stop_started
-    rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log "$work"/demo.err; do
-        if [ -s "$log" ]; then
-            echo "--- $(basename "$log")"
-            tail -n 20 "$log"
-        fi
-    done
-    exit 1
-}
-
-# Polls a command for up to $1 seconds.
-within() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 20))
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-# --- the sound server: everything it and its clients read lives in $work
-mkdir -p "$work/runtime" "$work/home" "$work/state"
-: >"$work/daemon.conf"
-printf 'autospawn = no\n' >"$work/client.conf"
-socket="$work/runtime/native"
-export PULSE_SERVER="unix:$socket" PULSE_CLIENTCONFIG="$work/client.conf"
-env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    XDG_CONFIG_HOME="$work/home" PULSE_RUNTIME_PATH="$work/runtime" \
-    PULSE_STATE_PATH="$work/state" PULSE_CONFIG="$work/daemon.conf" \
-    PULSE_CLIENTCONFIG="$work/client.conf" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-    --high-priority=no --realtime=no --log-target=stderr \
-    -L "module-null-sink sink_name=verlet_test rate=44100 channels=2" \
-    -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
-    2>"$work/pulseaudio.log" &
-server=$!
-started+=("$server")
-within 10 pactl info >/dev/null || fail "the sound server did not start"
-
-# --- the X server
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=("$!")
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-
-# --- the sink's monitor, recorded from before the program starts
-parec -d verlet_test.monitor --format=s16le --rate=44100 --channels=2 --raw --latency-msec=10 \
-    >"$work/monitor.raw" 2>"$work/parec.log" &
-recorder=$!
-started+=("$recorder")
-within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor"
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-pulse
+start_sound_server "$work" || fail "the sound server did not start"
+server=$sound_server
+start_x_server "$work" || fail "Xvfb did not start"
+export DISPLAY=$x_display
+# The sink's monitor, recorded from before the program starts.
+record_monitor "$work/monitor.raw" || fail "nothing recorded from the monitor"
 
 # --- the program, with nothing of the caller's that would change its sound
 case $case in
@@ -125,24 +59,12 @@ hits | server-gone | frozen-mid-run)
     ;;
 esac
 
-# Gone, or ended and waiting to be reaped.
-ended() {
-    local state
-    state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
-    [ "$state" = Z ]
-}
-
 ends_with_zero() {
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
     within 10 ended "$program" || fail "Escape did not end the program"
     local code=0
-    wait "$program" || code=$?
+    reap "$program" || code=$?
     [ "$code" -eq 0 ] || fail "the program ended with $code"
-}
-
-nothing_printed() {
-    [ ! -s "$work/demo.err" ] || fail "the program wrote to standard error"
-    [ ! -s "$work/demo.out" ] || fail "the program wrote to standard output"
 }
 
 frames_past() {
@@ -162,14 +84,9 @@ picture_changes() {
 # Escape ends the program within 1 s, with 0.
 escape_within_a_second() {
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
-    local tries=20
-    while ! ended "$program"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "Escape did not end the program within 1 s"
-        sleep 0.05
-    done
+    within 1 ended "$program" || fail "Escape did not end the program within 1 s"
     local code=0
-    wait "$program" || code=$?
+    reap "$program" || code=$?
     [ "$code" -eq 0 ] || fail "the program ended with $code"
 }
 
@@ -192,8 +109,7 @@ hits)
         fail "fewer than $((frames_checked + 30)) frames in 30 s"
     ends_with_zero
     nothing_printed
-    kill "$recorder"
-    wait "$recorder" 2>/dev/null || true
+    stop "$recorder"
     "$trace" --scene 0 --steps "$frames_checked" --sounds >"$work/hits.csv"
     lengths=()
     for file in knock.wav bounce.wav thud.wav; do # rows 0, 1, 2 of the default settings
@@ -206,7 +122,7 @@ hits)
 server-gone)
     sleep 2 # the first hit is heard at frame 55
     kill -KILL "$server"
-    wait "$server" 2>/dev/null || true
+    stop "$server"
     sleep 1
     ! ended "$program" || fail "the program ended with its sound server"
     picture_changes || fail "no frames after the sound server went away"
@@ -232,13 +148,13 @@ frozen-mid-run)
     ;;
 stop-line)
     window_goes_on
-    kill -STOP "${started[1]}" # the X server: the main thread waits on it for ever
+    kill -STOP "$x_server" # the X server: the main thread waits on it for ever
     kill -TERM "$program"
     within 5 ended "$program" || fail "SIGTERM did not end the program"
     code=0
-    wait "$program" || code=$?
+    reap "$program" || code=$?
     [ "$code" -eq 1 ] || fail "the program ended with $code, not 1"
-    kill -CONT "${started[1]}"
+    kill -CONT "$x_server"
     grep -q "^verlet-demo: stopped by SIGTERM: it had not ended 2 s after being asked to\.$" \
         "$work/demo.err" || fail "no stop line on standard error: $(cat "$work/demo.err")"
     ;;

@@ -9,21 +9,10 @@
 set -euo pipefail
 program=$1
 sendKey=$2
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-error-box
 demo=""
-finish() {
-    [[ -n "$demo" ]] && kill -KILL -- "-$demo" 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-failures=0
-passes=0
-check() { # NAME COMMAND...
-    if "${@:2}"; then passes=$((passes + 1)); else
-        failures=$((failures + 1))
-        echo "FAILED: $1" >&2
-    fi
-}
+at_exit+=('[ -z "$demo" ] || kill -KILL -- "-$demo" 2>/dev/null')
 
 fixture=$work/assets
 cp -r "$3" "$fixture"
@@ -92,5 +81,4 @@ check "without zenity the text goes to a notification" \
     grep -qzF "$message"$'\n'"$detail" "$work/notified"
 check "standard error has the text then too" grep -qxF "$detail" "$work/stderr"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+checks_passed

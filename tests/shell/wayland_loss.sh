@@ -11,45 +11,20 @@ demo=$1
 assets=$2
 ready=$3
 
-work=$(mktemp -d)
-xvfb=""
-weston=""
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-wayland-loss
 program=""
-finish() {
-    for pid in $program $weston $xvfb; do
-        kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap finish EXIT
-
-waitFor() { # TEST PATH SECONDS
-    for _ in $(seq $(($3 * 10))); do
-        if test "$1" "$2"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# weston makes its socket well before it answers its clients.
-waitForReady() { # RUNTIME
-    XDG_RUNTIME_DIR=$1 WAYLAND_DISPLAY=wayland-test timeout 60 "$ready"
-}
+at_exit+=('[ -z "$program" ] || kill -KILL "$program" 2>/dev/null')
 
 failed=0
 for signal in KILL TERM; do
     runtime=$work/$signal
     mkdir -m 700 "$runtime"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$runtime/display" \
-        2>"$runtime/xvfb.log" &
-    xvfb=$!
-    waitFor -s "$runtime/display" 10 || { echo "Xvfb did not start"; exit 1; }
-    XDG_RUNTIME_DIR=$runtime DISPLAY=:$(head -n 1 "$runtime/display") \
-        weston --backend=x11-backend.so --socket=wayland-test --idle-time=0 --no-config \
-        --width=1200 --height=960 >"$runtime/weston.log" 2>&1 &
-    weston=$!
-    waitFor -S "$runtime/wayland-test" 10 || { cat "$runtime/weston.log"; exit 1; }
-    waitForReady "$runtime" || { echo "weston did not answer"; exit 1; }
+    start_weston "$runtime" "$ready" || {
+        echo "weston did not start or answer"
+        tail -n 20 "$runtime"/*.log
+        exit 1
+    }
     # OpenAL Soft's wave device writes its file once the program opens its
     # sound, which it does after its first frame is on the screen.
     printf '[general]\ndrivers=wave\n[wave]\nfile=%s/sound.wav\n' "$runtime" >"$runtime/alsoft.conf"
@@ -57,9 +32,11 @@ for signal in KILL TERM; do
         WAYLAND_DISPLAY=wayland-test ALSOFT_CONF="$runtime/alsoft.conf" LP_NUM_THREADS=2 \
         "$demo" 2>"$runtime/stderr") &
     program=$!
-    if ! waitFor -e "$runtime/sound.wav" 30; then
+    if ! within 30 test -e "$runtime/sound.wav"; then
         echo "SIG$signal: the program's first frame did not come: $(cat "$runtime/stderr")"
         failed=1
+        kill -KILL "$program" 2>/dev/null
+        wait "$program" 2>/dev/null
     else
         sleep 0.5
         kill -"$signal" "$weston"
@@ -82,11 +59,7 @@ for signal in KILL TERM; do
         fi
     fi
     program=""
-    kill "$weston" 2>/dev/null
-    wait "$weston" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    weston=""
-    xvfb=""
+    stop "$weston"
+    stop "$x_server"
 done
 exit $failed

@@ -14,28 +14,10 @@ installer=$(find "$folder" -maxdepth 1 -name 'verlet-demo-*-windows-x64.exe' | h
 [ -n "$installer" ] || { echo "FAIL: no installer in $folder (scripts/build-windows makes it)"; exit 1; }
 [ -x "$x_probe" ] || { echo "FAIL: $x_probe is missing (build the desktop first)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-install-XXXXXX")
-program=""
-finish() {
-    [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    rm -rf "$work" "$target"
-}
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-install
 target="$WINEPREFIX/drive_c/verlet-démo-test"
-trap finish EXIT
-fail() {
-    echo "FAIL: $*"
-    [ ! -s "$work/demo.err" ] || tail -n 20 "$work/demo.err"
-    exit 1
-}
-within() {
-    local tries=$(($1 * 10))
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+at_exit+=('rm -rf "$target"')
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/verlet-demo"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\verlet-demo'
 
@@ -53,6 +35,7 @@ mkdir -p "$work/elsewhere"
 (cd "$work/elsewhere" && exec wine "$target/verlet-demo.exe") </dev/null \
     >"$work/demo.out" 2>"$work/demo.err" &
 program=$!
+started+=("$program")
 "$x_probe" wait "$title" 30 || fail "the installed program shows no window"
 before=$("$x_probe" picture)
 picture_changed() {
@@ -61,8 +44,7 @@ picture_changed() {
 within 5 picture_changed || fail "the installed program draws nothing"
 "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
 code=0
-wait "$program" || code=$?
-program=""
+reap "$program" || code=$?
 [ "$code" -eq 0 ] || fail "the installed program ended with $code"
 [ ! -s "$work/demo.err" ] || fail "the installed program wrote to standard error"
 

@@ -29,68 +29,13 @@ for tool in "$x_probe" "$hits_heard" "$picture_match" "$trace" "$capture"; do
 done
 : "${DISPLAY:?the run's X server}" "${WINEPREFIX:?the run's Wine prefix}"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-windows-XXXXXX")
-started=()
-stop_started() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${started[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    started=()
-}
-finish() {
-    stop_started
-    rm -rf "$work"
-}
-trap finish EXIT
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-windows
 
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log "$work"/demo.err; do
-        if [ -s "$log" ]; then
-            echo "--- $(basename "$log")"
-            tail -n 20 "$log"
-        fi
-    done
-    exit 1
-}
-
-within() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 20))
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-start_sound_server() {
-    mkdir -p "$work/runtime" "$work/home" "$work/state"
-    : >"$work/daemon.conf"
-    printf 'autospawn = no\n' >"$work/client.conf"
-    local socket="$work/runtime/native"
-    export PULSE_SERVER="unix:$socket" PULSE_CLIENTCONFIG="$work/client.conf"
-    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-        XDG_CONFIG_HOME="$work/home" PULSE_RUNTIME_PATH="$work/runtime" \
-        PULSE_STATE_PATH="$work/state" PULSE_CONFIG="$work/daemon.conf" \
-        PULSE_CLIENTCONFIG="$work/client.conf" \
-        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-        --high-priority=no --realtime=no --log-target=stderr \
-        -L "module-null-sink sink_name=verlet_test rate=44100 channels=2" \
-        -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
-        2>"$work/pulseaudio.log" &
-    started+=("$!")
-    within 10 pactl info >/dev/null || fail "the sound server did not start"
-    parec -d verlet_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-        --latency-msec=10 >"$work/monitor.raw" 2>"$work/parec.log" &
-    recorder=$!
-    started+=("$recorder")
-    within 10 test -s "$work/monitor.raw" || fail "nothing recorded from the monitor"
+# The sound server, and its sink's monitor recorded from before the program starts.
+start_recorded_sound_server() {
+    start_sound_server "$work" || fail "the sound server did not start"
+    record_monitor "$work/monitor.raw" || fail "nothing recorded from the monitor"
 }
 
 # The program in FOLDER; its pid in $program, its picture times in presents.
@@ -103,23 +48,14 @@ start_program() {
     started+=("$!")
 }
 
-ended() {
-    ! kill -0 "$1" 2>/dev/null || [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null)" = Z ]
-}
-
 ends_with() {
     within 15 ended "$program" || fail "the program did not end"
     local code=0
-    wait "$program" || code=$?
+    reap "$program" || code=$?
     [ "$code" -eq "$1" ] || fail "the program ended with $code, not $1"
 }
 
 # A normal run prints nothing (Wine would report a crash on standard error).
-nothing_printed() {
-    [ ! -s "$work/demo.err" ] || fail "the program wrote to standard error"
-    [ ! -s "$work/demo.out" ] || fail "the program wrote to standard output"
-}
-
 frames() {
     wc -l <"$work/presents"
 }
@@ -154,7 +90,7 @@ cover() {
     started+=("$cover_pid")
 }
 uncover() {
-    wait "$cover_pid" || fail "the covering window failed"
+    reap "$cover_pid" || fail "the covering window failed"
     wine "$probe" activate "$title" </dev/null || fail "the program could not be activated"
 }
 
@@ -186,9 +122,11 @@ monitor_bytes() {
 # difference of the averaged cells, 0 to 255.
 picture_tolerance=4
 
+# A normal run prints nothing (nothing_printed): Wine would report a crash
+# on standard error.
 case $case in
 play)
-    start_sound_server
+    start_recorded_sound_server
     start_program "$assets"
     # Frozen early, before the first hit (frame 55), so that the desktop
     # program's frames to compare with are few.
@@ -235,8 +173,7 @@ play)
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
     ends_with 0
     nothing_printed
-    kill "$recorder"
-    wait "$recorder" 2>/dev/null || true
+    stop "$recorder"
     "$trace" --scene 0 --steps 300 --sounds >"$work/hits.csv"
     lengths=()
     for file in knock.wav bounce.wav thud.wav; do
@@ -255,7 +192,7 @@ inactive)
     sox -n -r 22050 -c 1 -b 16 "$work/data/bounce.wav" synth 6 sine 440 vol 0.5
     first=$("$trace" --scene 0 --steps 300 --sounds | awk -F, '$2 == 1 { print $1; exit }')
     [ -n "$first" ] || fail "no ball hit in scene 0's first 300 steps"
-    start_sound_server
+    start_recorded_sound_server
     start_program "$work/data"
     within 30 frames_past $((first + 20)) || fail "fewer than $((first + 20)) frames"
     now=$(monitor_bytes)

@@ -10,8 +10,8 @@ if [ ! -x "$native" ]; then
     echo "trace_test: no native trace tool at $native (build the desktop first)" >&2
     exit 1
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-trace
 
 kicks=(--steps 600 --kick 60:1234 --kick 250:987654 --kick 251:40000)
 failures=0
