@@ -6,19 +6,30 @@
 #include <cstdlib>
 #include <string>
 
-// The page's "download this session": the recording so far, as text, ended
-// as if the session ended now. Valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* verletSessionText() {
-    static std::string text;
-    text = sessionText();
-    return text.c_str();
+namespace {
+
+// clang-format off
+EM_JS(void, handSessionToPage, (const char* text), {
+    Module.verletSession = UTF8ToString(text);
+});
+// clang-format on
+
+} // namespace
+
+// The page's "Download this session": Module.verletSession becomes the
+// recording so far, ended as if the session ended now.
+extern "C" EMSCRIPTEN_KEEPALIVE void verletOfferSession() {
+    handSessionToPage(sessionText().c_str());
 }
 
-// The browser's entry point. The session is always recorded, in memory, for
-// the page to hand out. Under Asyncify a main that has waited for the page
-// returns to nobody, so its exit code goes to exit() here: that runs the
-// exit-list clean-ups and tells the page that the program has ended.
+// The browser's entry point. The session is always recorded, in memory, and
+// handed to the page as it ended, for a download after the end too. Under
+// Asyncify a main that has waited for the page returns to nobody, so its exit
+// code goes to exit() here: that runs the exit-list clean-ups and tells the
+// page that the program has ended.
 int main() {
     recordSessionInMemory();
-    std::exit(runProgram(1));
+    const int exitCode = runProgram(1);
+    verletOfferSession();
+    std::exit(exitCode);
 }

@@ -3,8 +3,9 @@
 // first gets focus (that click is also what lets the page start its sound),
 // "paused" while the canvas is without focus, shows the program's error box
 // and every load failure in the error panel, gives the on-screen controls
-// that press the program's keys, and says when the program has ended. What
-// the overlays say is also read out (the live region).
+// that press the program's keys and the one that downloads the session, and
+// says when the program has ended. What the overlays say is also read out
+// (the live region).
 "use strict";
 
 var Module = (function () {
@@ -67,12 +68,29 @@ var Module = (function () {
 
     // Each control presses its key: the same key message as the keyboard's.
     // The canvas keeps (or first gets) the focus, so the program runs.
-    document.querySelectorAll("#controls button").forEach(function (button) {
+    document.querySelectorAll("#controls button[data-key]").forEach(function (button) {
         button.addEventListener("mousedown", function (event) { event.preventDefault(); });
         button.addEventListener("click", function () {
             canvas.focus();
             if (Module._verletPressKey && !finished) Module._verletPressKey(Number(button.dataset.key));
         });
+    });
+
+    // "Download this session": the program's recording of it (so far, or as
+    // it ended), saved as a file that the desktop's verlet-demo --replay and
+    // verlet-capture --replay play back.
+    var download = document.getElementById("download");
+    download.addEventListener("mousedown", function (event) { event.preventDefault(); });
+    download.addEventListener("click", function () {
+        if (Module._verletOfferSession && !finished) Module._verletOfferSession();
+        if (!Module.verletSession) return;
+        var link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([Module.verletSession], { type: "text/plain" }));
+        link.download = "verlet-session.txt";
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
     });
 
     // The program ends through exit(), which unwinds out of it as an
