@@ -18,55 +18,14 @@ set -euo pipefail
 case=$1 demo=$2 capture=$3 trace=$4 x_probe=$5 assets=$6
 title="Verlet Demo"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/verlet-replay-XXXXXX")
-started=()
-finish() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${started[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.err "$work"/*.log; do
-        if [ -s "$log" ]; then
-            echo "--- $(basename "$log")"
-            tail -n 20 "$log"
-        fi
-    done
-    exit 1
-}
-
-within() {
-    local tries=$(($1 * 20))
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=("$!")
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/../harness/servers.sh"
+begin_work verlet-replay
+start_x_server "$work" || fail "Xvfb did not start"
+export DISPLAY=$x_display
 
 cp -r "$assets" "$work/assets"
 # No sound server: the program runs silently, as it does without one.
 export ALSOFT_DRIVERS=null
-
-ended() {
-    local state
-    state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
-    [ "$state" = Z ]
-}
 
 # Starts the program in the copied assets with the given arguments.
 start_demo() {
@@ -88,15 +47,15 @@ session() {
     sleep 0.3
     "$x_probe" keys "$title" Escape || fail "could not press Escape"
     within 10 ended "$program" || fail "Escape did not end the program"
-    wait "$program" || fail "the recording session ended with $?"
-    [ ! -s "$work/demo.err" ] || fail "the session wrote to standard error"
+    reap "$program" || fail "the recording session ended with $?"
+    nothing_printed
     echo "recorded:"
     cat "$work/session.txt"
 }
 
 replay() { # replay NAME: the capture tool's trace of the recording into NAME.csv
     "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/$1.csv" \
-        2>"$work/capture.err" || fail "the replay ended with $?"
+        2>"$work/capture.log" || fail "the replay ended with $?"
 }
 
 case $case in
@@ -121,8 +80,8 @@ kicks)
     start_demo --replay "$work/session.txt"
     "$x_probe" keys "$title" BackSpace space 2>/dev/null || true
     within 30 ended "$program" || fail "the replay in the window did not end by itself"
-    wait "$program" || fail "the replay in the window ended with $?"
-    [ ! -s "$work/demo.err" ] || fail "the replay in the window wrote to standard error"
+    reap "$program" || fail "the replay in the window ended with $?"
+    nothing_printed
     ;;
 scenes)
     listing() { find "$work/assets" -printf '%p %s %T@\n' | sort; }
@@ -130,7 +89,7 @@ scenes)
     start_demo
     "$x_probe" keys "$title" BackSpace space Escape || fail "could not press keys"
     within 10 ended "$program" || fail "Escape did not end the program"
-    wait "$program" || fail "the program ended with $?"
+    reap "$program" || fail "the program ended with $?"
     [ "$(listing)" = "$before" ] || fail "without --record the program changed its folder"
     session BackSpace space "Return space" "BackSpace BackSpace" space
     grep -q '^key .* backspace ' "$work/session.txt" || fail "no Backspace recorded"
@@ -145,15 +104,15 @@ killed)
     "$x_probe" keys "$title" space || fail "could not press Space"
     sleep 0.4
     kill -KILL "$program"
-    wait "$program" 2>/dev/null || true
+    reap "$program" || true
     grep -q '^key ' "$work/session.txt" || fail "the killed session left no key line"
     lines=$(wc -l <"$work/session.txt")
     code=0
     "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/t.csv" \
-        2>"$work/capture.err" || code=$?
+        2>"$work/capture.log" || code=$?
     [ "$code" -eq 1 ] || fail "a truncated recording was replayed (exit $code)"
     expected="verlet-capture: $work/session.txt: line $((lines + 1)): missing: the recording is truncated (no end line: the session did not end normally)"
-    [ "$(cat "$work/capture.err")" = "$expected" ] || fail "said: $(cat "$work/capture.err")"
+    [ "$(cat "$work/capture.log")" = "$expected" ] || fail "said: $(cat "$work/capture.log")"
     [ ! -e "$work/t.csv" ] || fail "a refused replay wrote a trace"
     ;;
 size)
@@ -162,17 +121,17 @@ size)
     grep -q 'width="800"' "$work/assets/gamesettings.xml" || fail "the settings did not change"
     code=0
     "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/t.csv" \
-        2>"$work/capture.err" || code=$?
+        2>"$work/capture.log" || code=$?
     [ "$code" -eq 1 ] || fail "a replay in another window size ran (exit $code)"
     expected="verlet-capture: $work/session.txt: recorded in a 1024 x 768 window, but the settings give 800 x 600: the bodies would not move as they did"
-    [ "$(cat "$work/capture.err")" = "$expected" ] || fail "said: $(cat "$work/capture.err")"
+    [ "$(cat "$work/capture.log")" = "$expected" ] || fail "said: $(cat "$work/capture.log")"
     [ ! -e "$work/t.csv" ] || fail "a refused replay wrote a trace"
     code=0
-    (cd "$work/assets" && exec "$demo" --replay "$work/session.txt") 2>"$work/window.err" ||
+    (cd "$work/assets" && exec "$demo" --replay "$work/session.txt") 2>"$work/window.log" ||
         code=$?
     [ "$code" -eq 1 ] || fail "the window replayed in another size (exit $code)"
-    [ "$(cat "$work/window.err")" = "${expected/verlet-capture/verlet-demo}" ] ||
-        fail "the window said: $(cat "$work/window.err")"
+    [ "$(cat "$work/window.log")" = "${expected/verlet-capture/verlet-demo}" ] ||
+        fail "the window said: $(cat "$work/window.log")"
     ;;
 *)
     fail "no case $case"
