@@ -1,6 +1,9 @@
-// The first signal is passed by a pipe to a watchdog thread, which wakes the
-// event loop with SDL's quit event (the window layer turns it into a close,
-// which starts the normal shutdown) and then gives the program 2 s to end.
+// The first signal is kept (stopSignalReceived), and the window layer turns it
+// into a close, which starts the normal shutdown, the next time it looks for
+// events: also when it came before the window existed. It is passed by a pipe
+// to a watchdog thread, which wakes an event loop blocked in SDL with SDL's
+// quit event as soon as SDL's events exist, and then gives the program 2 s to
+// end. Where no watchdog thread could be made, an alarm gives the 2 s.
 // Everything that runs in the signal handler, or after the program is found
 // stuck, is a plain system call: nothing may wait on a lock the stuck call
 // holds.
@@ -24,10 +27,25 @@
 namespace {
 
 constexpr int graceSeconds = 2;
+// GNU timeout sends its signal to the program and then to its whole group,
+// so one request can arrive twice at once: only a second one that comes this
+// much later ends the program at once.
+constexpr long long secondSignalAfterNs = 500'000'000;
+// How long the watchdog waits for SDL's events to exist before its grace
+// begins anyway: start-up before the window takes far less.
+constexpr int eventsWaitSeconds = 10;
 
 const char* programName = "program";
 std::atomic<int> firstSignal{0};
+std::atomic<long long> firstSignalNs{0};
+bool watchdogRunning = false;
 int wakePipe[2] = {-1, -1};
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void writeText(const char* text) {
     std::size_t left = std::strlen(text);
@@ -91,24 +109,38 @@ void endChildren() {
     _exit(1);
 }
 
+void onGraceOver(int) {
+    endAtOnce(": stopped by ", firstSignal.load(),
+              ": it had not ended 2 s after being asked to.\n");
+}
+
 void onStopSignal(int signalNumber) {
+    const int savedErrno = errno;
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signalNumber)) {
-        const int savedErrno = errno;
+        firstSignalNs.store(monotonicNs());
         const char byte = 1;
-        if (write(wakePipe[1], &byte, 1) != 1) {
+        if (!watchdogRunning) {
+            alarm(graceSeconds); // onGraceOver
+        } else if (write(wakePipe[1], &byte, 1) != 1) {
             // Without the watchdog nothing would end a stuck program.
             endAtOnce(": stopped by ", signalNumber, ".\n");
         }
-        errno = savedErrno;
-        return;
+    } else if (monotonicNs() - firstSignalNs.load() >= secondSignalAfterNs) {
+        endAtOnce(": stopped at once by a second ", signalNumber, ".\n");
     }
-    endAtOnce(": stopped at once by a second ", signalNumber, ".\n");
+    errno = savedErrno;
 }
 
 // SDL's quit event starts the normal shutdown. Pushed on a thread of its own:
 // should a stuck main thread hold SDL's event lock, only this one waits on it.
+// A signal that came before SDL's events existed waits for them: the window
+// layer also finds it by itself once its window exists.
 void* pushQuit(void*) {
+    for (int tries = eventsWaitSeconds * 100; tries > 0 && !SDL_WasInit(SDL_INIT_EVENTS); --tries) {
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
@@ -127,6 +159,11 @@ void* watchdog(void*) {
     pthread_t pusher;
     if (pthread_create(&pusher, nullptr, pushQuit, nullptr) == 0) {
         pthread_detach(pusher);
+    }
+    // The grace begins once there is an event loop to end.
+    for (int tries = eventsWaitSeconds * 100; tries > 0 && !SDL_WasInit(SDL_INIT_EVENTS); --tries) {
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
     }
     timespec left{graceSeconds, 0};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -163,22 +200,28 @@ void watchStopSignals(const char* name) {
     programName = name;
     parentOfChildren = getpid();
     pthread_atfork(noteForkingProcess, nullptr, endWithParent);
-    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
-        return;
-    }
     // The watchdog never takes a signal itself: it blocks them all before
     // it starts, and so it may sleep through the grace period undisturbed.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, nullptr, watchdog, nullptr) == 0;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!started) {
-        return;
+    // Without it (no thread could be made, as under a limit of one process)
+    // the handler keeps the request and an alarm gives the grace.
+    if (pipe2(wakePipe, O_CLOEXEC) == 0) {
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        pthread_t thread;
+        watchdogRunning = pthread_create(&thread, nullptr, watchdog, nullptr) == 0;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (watchdogRunning) {
+            pthread_detach(thread);
+        }
     }
-    pthread_detach(thread);
+    if (!watchdogRunning) {
+        struct sigaction alarmAction {};
+        alarmAction.sa_handler = onGraceOver;
+        sigemptyset(&alarmAction.sa_mask);
+        sigaction(SIGALRM, &alarmAction, nullptr);
+    }
     // SDL leaves a signal alone once it has a handler, so this one stays.
     struct sigaction action {};
     action.sa_handler = onStopSignal;

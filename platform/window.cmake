@@ -11,8 +11,9 @@ add_library(platform_window_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_wayland.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_keys.cpp)
+# A stop request (stop_signals.h) is a close of the window.
 target_link_libraries(platform_window_sdl PUBLIC platform_window_common platform_gl_context_sdl
-                      PkgConfig::SDL2
+                      platform_stop_signals_posix PkgConfig::SDL2
                       PkgConfig::WAYLAND_CLIENT
                       PRIVATE X11::X11)
 

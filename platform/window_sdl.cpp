@@ -5,6 +5,7 @@
 #include "platform/error_box_elsewhere.h"
 #include "platform/gl_context_sdl.h"
 #include "platform/icon/window_icon.h"
+#include "platform/stop_signals.h"
 #include "platform/video_driver_sdl.h"
 #include "platform/window.h"
 #include "platform/window_core.h"
@@ -146,10 +147,23 @@ void translateKey(const SDL_KeyboardEvent& event) {
     }
 }
 
+// A stop request closes the window once, whenever it came: also before the
+// window or SDL's events existed, when no quit event could carry it.
+bool stopFed = false;
+
+void feedStopRequest() {
+    if (!stopFed && liveWindow && stopSignalReceived() != 0) {
+        stopFed = true;
+        feedCloseOrLoss(liveWindow);
+    }
+}
+
 void translateEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: // the last window's close button, or an interrupt from the terminal
-        if (liveWindow) {
+    case SDL_QUIT: // the last window's close button, or a stop request's wake-up
+        if (stopSignalReceived() != 0) {
+            feedStopRequest();
+        } else if (liveWindow) {
             feedCloseOrLoss(liveWindow);
         }
         break;
@@ -390,6 +404,7 @@ void nativePumpEvents() {
     while (SDL_PollEvent(&event)) {
         translateEvent(event);
     }
+    feedStopRequest();
     if (liveWindow && x11WindowDestroyedByOthers()) {
         feedDestroyedByOthers(liveWindow->window);
     }
@@ -400,6 +415,10 @@ void nativeWaitEvents() {
     if (!video.ready) {
         runIdleHook();
         return;
+    }
+    feedStopRequest();
+    if (stopFed) {
+        return; // the close waits
     }
     SDL_Event event;
     if (SDL_WaitEvent(&event)) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -204,6 +205,24 @@ class DemoOnItsOwnDisplay : public ::testing::Test {
 
     std::string errors() const { return readFile(folder + "/stderr.txt"); }
 
+    // Until the program has its own handler for the signal (SigCgt in /proc).
+    bool waitForHandler(int signalNumber) {
+        const std::string status = "/proc/" + std::to_string(demo) + "/status";
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            std::istringstream lines(readFile(status));
+            std::string line;
+            while (std::getline(lines, line)) {
+                if (line.rfind("SigCgt:", 0) == 0 &&
+                    (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1) & 1)) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
     // The "wave" device puts the real RIFF size into the header at close.
     bool soundDeviceClosed() const {
         const std::string wav = readFile(folder + "/sound.wav");
@@ -357,9 +376,20 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
         int exitCode;
         std::string lastLine; // of stderr; empty: stderr stays empty
         double seconds;       // the most it may take from the first signal
+        int gapMs = 50;       // between two signals
     };
     const Case cases[] = {
         {"SIGTERM while it runs", "", "", false, false, {SIGTERM}, 0, "", 1.5},
+        {"two SIGTERMs 5 ms apart while it runs, as GNU timeout sends them",
+         "",
+         "",
+         false,
+         false,
+         {SIGTERM, SIGTERM},
+         0,
+         "",
+         1.5,
+         5},
         {"SIGHUP while it runs", "", "", false, false, {SIGHUP}, 0, "", 1.5},
         {"SIGTERM with standard error closed and a sound row's file missing",
          "bounce.wav",
@@ -379,7 +409,7 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
          1,
          "verlet-demo: stopped by SIGINT: it had not ended 2 s after being asked to.\n",
          3.5},
-        {"two SIGTERMs while the error box is up",
+        {"two SIGTERMs 0.6 s apart while the error box is up",
          "stick.png",
          "gone.png",
          false,
@@ -387,7 +417,17 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
          {SIGTERM, SIGTERM},
          1,
          "verlet-demo: stopped at once by a second SIGTERM.\n",
-         1.0},
+         1.5, // the 0.6 s gap is waited after each signal
+         600},
+        {"two SIGTERMs 50 ms apart while the error box is up: one request",
+         "stick.png",
+         "gone.png",
+         false,
+         true,
+         {SIGTERM, SIGTERM},
+         1,
+         "verlet-demo: stopped by SIGTERM: it had not ended 2 s after being asked to.\n",
+         3.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +448,7 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
         const auto first = Clock::now();
         for (int signalNumber : c.signals) {
             kill(demo, signalNumber);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
         }
         const Ending ending = waitForEnd(first);
         EXPECT_TRUE(ending.ended) << "still running " << ending.seconds << " s later";
@@ -431,6 +471,98 @@ TEST_F(DemoOnItsOwnDisplay, AskedToStopItEndsWithinTwoSeconds) {
         std::remove((folder + "/stderr.txt").c_str());
         std::remove((folder + "/sound.wav").c_str());
     }
+}
+
+// A stop request that comes while the program starts, before its window or
+// its event loop exist, is kept and ends it normally once they do. The times
+// count from the moment the program takes the signals (its handler shows in
+// /proc); before that the signal ends it as it ends any process.
+TEST_F(DemoOnItsOwnDisplay, AStopRequestDuringStartUpEndsItNormally) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    struct Case {
+        int delayMs;
+        int signalNumber;
+    };
+    const Case cases[] = {{0, SIGTERM},  {5, SIGINT},    {10, SIGHUP},  {15, SIGTERM},
+                          {20, SIGINT},  {30, SIGHUP},   {50, SIGTERM}, {100, SIGINT},
+                          {150, SIGHUP}, {200, SIGTERM}, {300, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms, signal " + std::to_string(c.signalNumber));
+        startDemo(server.display);
+        ASSERT_TRUE(waitForHandler(c.signalNumber));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+        const auto sent = Clock::now();
+        kill(demo, c.signalNumber);
+        const Ending ending = waitForEnd(sent);
+        EXPECT_TRUE(ending.ended) << "still running " << ending.seconds << " s later";
+        EXPECT_EQ(ending.exitCode, 0) << errors();
+        EXPECT_EQ(errors().find("stopped"), std::string::npos) << errors();
+        EXPECT_LT(ending.seconds, 2.0);
+        std::printf("[ measured ] %d ms: ended normally %.3f s after the signal\n", c.delayMs,
+                    ending.seconds);
+        std::remove((folder + "/stderr.txt").c_str());
+    }
+    stopXServer(&server, SIGTERM);
+}
+
+// GNU timeout sends its signal to the program and then to the program's
+// group: one request, which ends the program normally, every time.
+TEST_F(DemoOnItsOwnDisplay, GnuTimeoutEndsItNormally) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        startDemo(server.display, [] {
+            if (chdir(VERLET_ASSETS_DIR) == 0) {
+                execlp("timeout", "timeout", "--preserve-status", "1", VERLET_DEMO,
+                       static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        });
+        const Ending ending = waitForEnd(Clock::now());
+        EXPECT_TRUE(ending.ended);
+        EXPECT_EQ(ending.exitCode, 0) << errors();
+        EXPECT_EQ(errors().find("stopped"), std::string::npos) << errors();
+        std::remove((folder + "/stderr.txt").c_str());
+    }
+    stopXServer(&server, SIGTERM);
+}
+
+// With one process allowed (as an unprivileged user, where the test can
+// become one) no thread can be made: not the stop watchdog, not the sound's,
+// not the OpenGL driver's, which then waits for ever for its own. A stop
+// request still ends the program, 2 s later, with exit code 1 and the line.
+TEST_F(DemoOnItsOwnDisplay, OneProcessAllowedAStopRequestStillEndsIt) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    startDemo(server.display, [] {
+        if (getuid() == 0) {
+            (void)!setgid(65534);
+            (void)!setuid(65534);
+        }
+        const rlimit one{1, 1};
+        setrlimit(RLIMIT_NPROC, &one);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto sent = Clock::now();
+    kill(demo, SIGTERM);
+    const Ending ending = waitForEnd(sent);
+    EXPECT_TRUE(ending.ended) << "still running " << ending.seconds << " s later";
+    const std::string text = errors();
+    if (ending.exitCode == 0) {
+        std::printf("[ measured ] ended normally %.3f s after the signal\n", ending.seconds);
+    } else {
+        EXPECT_EQ(ending.exitCode, 1);
+        EXPECT_NE(text.find("verlet-demo: stopped by SIGTERM: it had not ended 2 s after being "
+                            "asked to.\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_LT(ending.seconds, 3.0);
+        std::printf("[ measured ] stuck, ended by the alarm %.3f s after the signal\n",
+                    ending.seconds);
+    }
+    stopXServer(&server, SIGTERM);
 }
 
 // A Wayland compositor that stopped answering (here a socket that is listened
