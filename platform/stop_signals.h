@@ -8,6 +8,10 @@
 // it is stuck in; a second request at least 0.5 s after the first ends it at
 // once the same way (an earlier one is the same request sent twice). Children the program starts
 // (the error box is drawn by one) end with it, however it ends.
+// A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) says so in one line on
+// standard error, with the signal and whether it happened in the program's
+// own code or in a library it called; the children go too, and the process
+// ends as the signal ends it.
 //
 // What a backend defines: the functions below. stop_signals_posix.cpp serves
 // POSIX systems and wakes a loop blocked in SDL; a system without such

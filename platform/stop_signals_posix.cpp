@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
@@ -194,11 +195,77 @@ void endWithParent() {
     }
 }
 
+// The program's own code lies between these two symbols of the linker's.
+extern "C" char __executable_start;
+extern "C" char etext;
+
+const char* crashName(int signalNumber) {
+    switch (signalNumber) {
+    case SIGSEGV:
+        return "SIGSEGV (an access to memory it may not touch)";
+    case SIGBUS:
+        return "SIGBUS (an access to memory that is not there)";
+    case SIGILL:
+        return "SIGILL (an instruction the processor does not know)";
+    case SIGFPE:
+        return "SIGFPE (an arithmetic fault)";
+    case SIGABRT:
+        return "SIGABRT (it gave up on itself)";
+    default:
+        return "a signal";
+    }
+}
+
+// Where the fault happened: the instruction of the interrupted context.
+bool inProgramCode(const void* context) {
+#if defined(__x86_64__)
+    const auto* machine = static_cast<const ucontext_t*>(context);
+    const auto at = reinterpret_cast<const char*>(machine->uc_mcontext.gregs[REG_RIP]);
+    return at >= &__executable_start && at < &etext;
+#else
+    (void)context;
+    return false;
+#endif
+}
+
+// One line, the error box's child ended, and then the signal's own ending
+// (a core, and the status a shell shows for it), with plain system calls
+// only: the program's state may be anything now.
+void onCrash(int signalNumber, siginfo_t*, void* context) {
+    writeText(programName);
+    writeText(": crashed with ");
+    writeText(crashName(signalNumber));
+    writeText(inProgramCode(context) ? " in the program's own code.\n"
+                                     : " in a library it called (or sent from outside).\n");
+    endChildren();
+    signal(signalNumber, SIG_DFL);
+    // A fault comes back when its instruction runs again; a signal sent by
+    // raise or kill comes back once the handler returns.
+    raise(signalNumber);
+}
+
+void reportCrashes() {
+    // On a stack of its own, so that an overflowed stack is reported too.
+    static char crashStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = crashStack;
+    stack.ss_size = sizeof crashStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = onCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
 } // namespace
 
 void watchStopSignals(const char* name) {
     programName = name;
     parentOfChildren = getpid();
+    reportCrashes();
     pthread_atfork(noteForkingProcess, nullptr, endWithParent);
     // The watchdog never takes a signal itself: it blocks them all before
     // it starts, and so it may sleep through the grace period undisturbed.

@@ -565,6 +565,59 @@ TEST_F(DemoOnItsOwnDisplay, OneProcessAllowedAStopRequestStillEndsIt) {
     stopXServer(&server, SIGTERM);
 }
 
+// A crash says so in one line, takes the error box's child with it, and ends
+// the program as the signal ends any: here faults injected into a library it
+// calls (crash_shim.c, in front of SDL's event poll), and a crash with the
+// error box up.
+TEST_F(DemoOnItsOwnDisplay, ACrashSaysSoInOneLine) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    struct Case {
+        const char* how; // VERLET_TEST_CRASH; empty: SIGSEGV sent while the box is up
+        int signalNumber;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"segv", SIGSEGV,
+         "crashed with SIGSEGV (an access to memory it may not touch) in a "
+         "library it called"},
+        {"bus", SIGBUS,
+         "crashed with SIGBUS (an access to memory that is not there) in a "
+         "library it called"},
+        {"ill", SIGILL,
+         "crashed with SIGILL (an instruction the processor does not know) in a "
+         "library it called"},
+        {"fpe", SIGFPE, "crashed with SIGFPE (an arithmetic fault) in a library it called"},
+        {"abort", SIGABRT, "crashed with SIGABRT (it gave up on itself)"},
+        {"", SIGSEGV, "crashed with SIGSEGV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.how ? c.how : "box up");
+        const std::string how = c.how;
+        if (how.empty()) {
+            startDemo(server.display, {}, editedAssets("stick.png", "gone.png"));
+            ASSERT_TRUE(waitForBox()) << errors();
+            kill(demo, SIGSEGV);
+        } else {
+            startDemo(server.display, [how] {
+                setenv("LD_PRELOAD", CRASH_SHIM, 1);
+                setenv("VERLET_TEST_CRASH", how.c_str(), 1);
+            });
+        }
+        const Ending ending = waitForEnd(Clock::now());
+        EXPECT_TRUE(ending.ended);
+        EXPECT_EQ(ending.exitCode, 128 + c.signalNumber) << errors();
+        EXPECT_TRUE(ending.groupGone) << "a process of the program was left behind";
+        const std::string text = errors();
+        const std::string line = std::string("verlet-demo: ") + c.line;
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find(line), text.rfind("verlet-demo: crashed")) << text;
+        std::system(("rm -rf '" + folder + "/assets'").c_str());
+        std::remove((folder + "/stderr.txt").c_str());
+    }
+    stopXServer(&server, SIGTERM);
+}
+
 // A Wayland compositor that stopped answering (here a socket that is listened
 // on and never read, as a stopped compositor's is) is passed over after a
 // short wait, and the program goes on with X11.
