@@ -8,3 +8,7 @@ add_library(platform_graphics_cover STATIC
     ${CMAKE_CURRENT_LIST_DIR}/graphics_fixed_state.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics_cover.cpp)
 target_link_libraries(platform_graphics_cover PUBLIC platform_matrix)
+
+# The pacing rule every present follows (present_pacing.h): pure logic, the
+# same for every platform's graphics backend.
+add_library(platform_present_pacing STATIC ${CMAKE_CURRENT_LIST_DIR}/present_pacing.cpp)

@@ -17,8 +17,9 @@ bool readBackBuffer(GraphicsDevice* device, unsigned char* rgba, int width, int 
 using PresentHook = void (*)(GraphicsDevice*);
 void setPresentHook(PresentHook hook);
 
-// On by default. Off: present neither waits for the retrace nor times a wait
-// of its own, so frames run as fast as they are drawn.
+// On by default: frames are held to 60 a second (present_pacing.h). Off:
+// present neither waits for the retrace nor times a wait of its own, so
+// frames run as fast as they are drawn.
 void setPresentPacing(bool on);
 
 // On by default: a frame's first draw that covers the whole back buffer is
@@ -37,9 +38,9 @@ void setStretchedCopies(bool on);
 void setKeptWindowBuffer(bool on);
 // The display's refresh rate in Hz as the layer takes it, in place of the
 // display mode's; 0 (the default) asks the display again.
-void setRefreshRateOverride(int hertz);
-// How many retraces present waits for: max(1, round(refresh rate / 60)) with
-// the retrace wait, 0 without it.
-int retracesPerPresent(GraphicsDevice* device);
+void setRefreshRateOverride(double hertz);
+// The refresh rate the present's pacing goes by (present_pacing.h): 0 while
+// not known, and without pacing.
+double pacedRefreshRate(GraphicsDevice* device);
 // How many pixels of the frame presented last started from the one before.
 long carriedPixelCount(GraphicsDevice* device);

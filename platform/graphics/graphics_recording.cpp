@@ -484,10 +484,10 @@ void setStretchedCopies(bool) {}
 
 void setKeptWindowBuffer(bool) {}
 
-void setRefreshRateOverride(int) {}
+void setRefreshRateOverride(double) {}
 
-int retracesPerPresent(GraphicsDevice*) {
-    return 1;
+double pacedRefreshRate(GraphicsDevice*) {
+    return 0;
 }
 
 long carriedPixelCount(GraphicsDevice*) {

@@ -1,7 +1,6 @@
-// On a display without a retrace wait (Xvfb) the OpenGL layer waits out the
-// refresh period itself: frames arrive at about the display's refresh rate,
-// and on a display faster than 60 Hz on every N-th retrace, N = round(rate /
-// 60), so that the simulation, one step a frame, keeps its speed.
+// The real SDL window and OpenGL layer on a display without a retrace wait
+// (Xvfb), its refresh rate overridden from a table: the simulation, one step
+// a frame, runs 60 steps a second at every rate, from the first frame on.
 #include "tests/harness/program_run.h"
 
 #include "app/shell.h"
@@ -13,12 +12,13 @@
 
 #include "platform/graphics/graphics_hooks.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,17 +27,11 @@ MessageResult procedure(WindowHandle window, unsigned message, MessageParam wPar
     return defaultWindowProcedure(window, message, wParam, lParam);
 }
 
-int displayRefreshRate() {
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-        return mode.refresh_rate;
-    }
-    return 60; // what the layer assumes when the display does not say
-}
-
-// Frames per second of scene 6 in a small window through the whole layer,
-// the display taken to refresh at refreshOverride Hz (0: its own rate).
-double measuredFrameRate(int refreshOverride, int* retraces) {
+// Seconds from the first frame at which each frame ran, over `seconds`, in
+// scene 6 in a small window, the display taken to refresh at `hertz` (0: its
+// own rate).
+std::vector<double> frameTimes(double hertz, double seconds) {
+    std::vector<double> times;
     TiXmlDocument document(settingsFileName);
     EXPECT_EQ(loadSettings(document), nullptr);
     // A small window draws quickly, so that an unpaced loop would show.
@@ -47,51 +41,48 @@ double measuredFrameRate(int refreshOverride, int* retraces) {
     mainWindow = createWindow(0, "pacing", "pacing", stylePopup, 0, 0, windowWidth, windowHeight);
     if (!mainWindow) {
         ADD_FAILURE() << "no display: run under xvfb-run";
-        return 0;
+        return times;
     }
     showWindow(mainWindow, 1);
-    setRefreshRateOverride(refreshOverride);
+    setRefreshRateOverride(hertz);
     initGame(); // graphics, background, sprites, scene 0
-    *retraces = retracesPerPresent(currentGraphicsDevice());
+    EXPECT_DOUBLE_EQ(pacedRefreshRate(currentGraphicsDevice()), hertz);
     world.sceneNumber = 6;
     restartScene();
-
-    for (int i = 0; i < 10; ++i) { // settles the cadence
-        stepWorld();
-        renderFrame();
-    }
-    constexpr int frames = 60;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
+    for (double now = 0; now < seconds;) {
+        times.push_back(now);
         stepWorld();
         renderFrame();
+        now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     releaseGraphics();
     destroyWindow(mainWindow);
     setRefreshRateOverride(0);
-    return frames / seconds;
+    return times;
 }
 
-TEST(Pacing, FramesArriveAtAboutTheRefreshRate) {
-    ASSERT_TRUE(enterDefaultAssets());
-    int retraces = 0;
-    const double rate = measuredFrameRate(0, &retraces);
-    const int refresh = displayRefreshRate();
-    EXPECT_EQ(retraces, std::max(1, (refresh + 30) / 60));
-    EXPECT_GT(rate, refresh / retraces * 0.5) << "frames per second";
-    EXPECT_LT(rate, refresh / retraces * 1.25) << "frames per second: the loop outruns the display";
+int framesBefore(const std::vector<double>& times, double seconds) {
+    int count = 0;
+    for (double t : times) {
+        count += t < seconds ? 1 : 0;
+    }
+    return count;
 }
 
-// A 144 Hz display: every second retrace, 72 frames a second, not 144.
-TEST(Pacing, AFastDisplayPresentsOnEverySecondRetrace) {
+// The rate to test comes from VERLET_PACING_HZ (one ctest entry per rate, run
+// side by side); 0 or unset: the display's own.
+TEST(Pacing, SixtyStepsASecondAtTheDisplaysRate) {
     ASSERT_TRUE(enterDefaultAssets());
-    int retraces = 0;
-    const double rate = measuredFrameRate(144, &retraces);
-    EXPECT_EQ(retraces, 2);
-    EXPECT_GT(rate, 72 * 0.3) << "frames per second"; // a busy machine draws slower
-    EXPECT_LT(rate, 72 * 1.25) << "frames per second: presented on every retrace";
+    const char* given = std::getenv("VERLET_PACING_HZ");
+    const double hertz = given ? std::atof(given) : 0;
+    const std::vector<double> times = frameTimes(hertz, 10.0);
+    const int tenSeconds = framesBefore(times, 10.0);
+    const int firstSecond = framesBefore(times, 1.0);
+    std::printf("%g Hz: %.2f steps a second over 10 s, %d in the first second\n", hertz,
+                tenSeconds / 10.0, firstSecond);
+    EXPECT_NEAR(tenSeconds, 600, 6) << "steps in 10 s at " << hertz << " Hz";
+    EXPECT_NEAR(firstSecond, 60, 3) << "steps in the first second at " << hertz << " Hz";
 }
 
 } // namespace

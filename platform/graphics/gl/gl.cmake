@@ -9,4 +9,5 @@ add_library(platform_graphics_gl_common OBJECT
     ${CMAKE_CURRENT_LIST_DIR}/gl_state.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gl_stretch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gl_texture.cpp)
-target_link_libraries(platform_graphics_gl_common PUBLIC platform_graphics_cover platform_picture)
+target_link_libraries(platform_graphics_gl_common PUBLIC platform_graphics_cover platform_picture
+    platform_present_pacing)

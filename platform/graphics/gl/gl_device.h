@@ -7,6 +7,7 @@
 #include "platform/graphics/gl/gl_api.h"
 #include "platform/graphics/graphics_cover.h"
 #include "platform/graphics/graphics_fixed_state.h"
+#include "platform/graphics/present_pacing.h"
 #include "platform/picture.h"
 
 #include <cstdint>
@@ -128,12 +129,13 @@ struct GraphicsDevice {
     Texture* texture;
     bool inScene;
     PresentInterval interval;
-    // Set when the driver gives no retrace wait: present then waits out the
-    // refresh period itself.
-    bool selfPaced;
-    int retracesPerFrame;             // 0 without a retrace wait
-    std::uint64_t refreshPeriodTicks; // of the performance counter, of retracesPerFrame retraces
-    std::uint64_t nextPresentTicks;
+    // Frames held to 60 a second (present_pacing.h) when the interval asks
+    // for the retrace and the pacing is on.
+    bool paced;
+    // The swap waits for the retrace: on a display of 55 to 65 Hz it paces
+    // alone. Otherwise present waits by the clock.
+    bool retraceWaits;
+    PresentPacing pacing;
     // Every live buffer and texture, made again from what they keep when a
     // lost context comes back.
     std::vector<VertexBuffer*> buffers;

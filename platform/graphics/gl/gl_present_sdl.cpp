@@ -3,7 +3,8 @@
 // presents are copies that leave the back buffer alone); else the window's colour buffer with a
 // persistent offscreen framebuffer that carries, from each frame to the next, the pixels that can
 // show through the next frame's first draw (where the window does not match that buffer, the buffer
-// itself, copied to the window); and the pacing that keeps frames to the display's refresh rate.
+// itself, copied to the window); and the pacing that holds frames to 60 a second on any display
+// (present_pacing.h).
 #include "platform/graphics/gl/gl_device.h"
 #include "platform/graphics/graphics_hooks.h"
 
@@ -17,8 +18,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int unknownRefreshRate = 60;
 
 PresentHook presentHook = nullptr;
 bool pacingOn = true;
@@ -92,43 +91,33 @@ bool createOffscreenFramebuffer(GraphicsDevice* device, int width, int height) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-int refreshRateOverride = 0;
+double refreshRateOverride = 0;
 
-// The display mode's refresh rate, in Hz.
-int refreshRate(SDL_Window* window) {
+// The display mode's refresh rate, in Hz; 0 where the display does not say.
+double refreshRate(SDL_Window* window) {
     if (refreshRateOverride > 0) {
         return refreshRateOverride;
     }
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window);
-    int rate = 0;
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
-        rate = mode.refresh_rate;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
     }
-    return rate > 0 ? rate : unknownRefreshRate;
+    return 0;
 }
 
-// One step runs per presented frame, so a display faster than 60 Hz would
-// run the simulation faster: frames are presented on every N-th retrace, N =
-// max(1, round(rate / 60)), and a 60 Hz display presents on every one.
-int retracesPerFrame(int rate) {
-    return std::max(1, (rate + 30) / 60);
+double secondsNow() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 }
 
-// Presents no sooner than one refresh period after the previous present,
-// keeping the cadence when a frame was only a little late. The thread sleeps
-// to the deadline: waking a fraction of a millisecond late costs nothing the
-// cadence does not absorb, where spinning for it would burn a core.
-void waitOutRefreshPeriod(GraphicsDevice* device) {
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    std::uint64_t& next = device->nextPresentTicks;
-    if (now < next) {
-        double seconds = double(next - now) / double(SDL_GetPerformanceFrequency());
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        now = next;
+// The thread sleeps to the time: waking a fraction of a millisecond late
+// costs nothing the schedule does not absorb, where spinning for it would
+// burn a core.
+void waitUntil(double seconds) {
+    double left = seconds - secondsNow();
+    if (left > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
-    bool onCadence = next != 0 && now <= next + device->refreshPeriodTicks;
-    next = (onCadence ? next : now) + device->refreshPeriodTicks;
 }
 
 // The window can take frames in the buffer's place when it shows the
@@ -260,20 +249,15 @@ void deleteBackBuffer(GraphicsDevice* device) {
 }
 
 void choosePacing(GraphicsDevice* device, PresentInterval interval) {
-    bool wantRetrace = pacingOn && interval == PresentInterval::retrace;
-    const int rate = refreshRate(device->window);
-    const int retraces = retracesPerFrame(rate);
-    bool retraceGiven =
-        SDL_GL_SetSwapInterval(wantRetrace ? retraces : 0) == 0 && !virtualDisplay();
-    device->selfPaced = wantRetrace && !retraceGiven;
-    device->retracesPerFrame = wantRetrace ? retraces : 0;
-    // Waited out by present itself where the driver gives no retrace wait.
-    device->refreshPeriodTicks =
-        SDL_GetPerformanceFrequency() * std::uint64_t(retraces) / std::uint64_t(rate);
-    device->nextPresentTicks = 0;
+    device->paced = pacingOn && interval == PresentInterval::retrace;
+    bool retraceGiven = SDL_GL_SetSwapInterval(device->paced ? 1 : 0) == 0 && !virtualDisplay();
+    device->retraceWaits = device->paced && retraceGiven;
+    startPresentPacing(&device->pacing, refreshRate(device->window));
 }
 
-bool presentBackBuffer(GraphicsDevice* device) {
+// Shows the frame drawn. A frame that is not shown (the next one runs on the
+// same retrace) stays in the back buffer under the next one.
+void showFrame(GraphicsDevice* device, bool shown) {
     long pixels = long(device->width) * device->height;
     if (device->framebuffer && device->path == FramePath::window) {
         // The window's back buffer is the window system's after the swap: the
@@ -283,28 +267,47 @@ bool presentBackBuffer(GraphicsDevice* device) {
         }
         device->lastCarriedPixels = carriedArea(device);
         device->bufferHoldsLastFrame = device->lastCarriedPixels == pixels;
-        SDL_GL_SwapWindow(device->window);
+        if (shown) {
+            SDL_GL_SwapWindow(device->window);
+        }
         bindTarget(device, device->framebuffer);
     } else if (device->framebuffer) {
-        copyToWindow(device); // also a frame without draws: the buffer holds the last one
-        SDL_GL_SwapWindow(device->window);
+        if (shown) {
+            copyToWindow(device); // also a frame without draws: the buffer holds the last one
+            SDL_GL_SwapWindow(device->window);
+        }
         bindTarget(device, device->framebuffer);
         device->lastCarriedPixels = pixels;
     } else if (device->windowKeepsFrames) {
         // The copy flushes the frame's drawing on its way.
-        glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, device->width,
-                             device->height);
+        if (shown) {
+            glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0,
+                                 device->width, device->height);
+        }
         device->lastCarriedPixels = pixels;
     } else {
         // A pbuffer's swap does nothing, not even send the frame's drawing on
         // its way; the flush does.
-        SDL_GL_SwapWindow(device->window);
+        if (shown) {
+            SDL_GL_SwapWindow(device->window);
+        }
         glFlush();
         device->lastCarriedPixels = pixels;
     }
+}
+
+bool presentBackBuffer(GraphicsDevice* device) {
+    // On a display of 55 to 65 Hz a swap that waits for the retrace paces
+    // alone; otherwise the clock says when the next frame runs.
+    bool byClock = device->paced && !(device->retraceWaits && keepsEveryRetrace(&device->pacing));
+    ClockPlan plan{true, 0.0};
+    if (byClock) {
+        plan = nextFrameByClock(&device->pacing, secondsNow());
+    }
+    showFrame(device, plan.showFrame);
     device->path = FramePath::undecided;
-    if (device->selfPaced) {
-        waitOutRefreshPeriod(device);
+    if (byClock) {
+        waitUntil(plan.nextFrameAt);
     }
     if (presentHook) {
         presentHook(device);
@@ -327,15 +330,15 @@ void setPresentPacing(bool on) {
     }
 }
 
-void setRefreshRateOverride(int hertz) {
+void setRefreshRateOverride(double hertz) {
     refreshRateOverride = hertz;
     if (liveDevice) {
         choosePacing(liveDevice, liveDevice->interval);
     }
 }
 
-int retracesPerPresent(GraphicsDevice* device) {
-    return device ? device->retracesPerFrame : 0;
+double pacedRefreshRate(GraphicsDevice* device) {
+    return device && device->paced ? pacingRefreshRate(&device->pacing) : 0;
 }
 
 long carriedPixelCount(GraphicsDevice* device) {

@@ -10,10 +10,12 @@
 // a desktop back buffer is stretched onto a client area of another size.
 // The window itself (its client size, the projection) does not change.
 //
-// One step runs per presented frame, so a display faster than 60 Hz would
-// run the simulation faster: present waits for every N-th animation frame,
-// N = max(1, round(refresh rate / 60)), the rate measured from the first
-// animation frames; a 60 Hz display presents on every one, as before.
+// The animation frames are the retraces of the pacing rule every present
+// follows (present_pacing.h): a frame runs on the first animation frame at or
+// after its due time, 1/60 s apart, or on every one on a display of 55 to 65
+// Hz, the rate measured from the animation frames themselves. With the
+// browser's frame limit off they come faster than any display and the due
+// times alone pace.
 #include "platform/graphics/gl/gl_device.h"
 #include "platform/graphics/graphics_hooks.h"
 
@@ -24,42 +26,20 @@ namespace {
 PresentHook presentHook = nullptr;
 bool pacingOn = true;
 
+PresentPacing pacing;
+bool retraceSeen = false;
+double lastRetrace = 0;
+
 // clang-format off
-// Waits for the animation frame on which to present: with N retraces a
-// frame, the first that comes at least N - 1/2 refresh periods after the
-// frame presented last, which on a steady display is every N-th one and
-// does not drift when the browser hands out its frames unevenly. Until the
-// rate is known every frame counts, and the intervals between frames waited
-// for back to back give it: their median, so that a frame now and then that
-// took longer than a refresh does not lower it. The count of presented
-// frames is the page's to read (Module.verletPresented).
-EM_ASYNC_JS(void, waitForRetraces, (), {
-    var pace = Module.verletPacing;
-    if (!pace) {
-        pace = Module.verletPacing = { intervals: [], last: 0, presentedAt: 0, every: 1, rate: 0 };
-        Module.verletPresented = 0;
-    }
-    var time = 0;
-    do {
-        time = await new Promise(function(resolve) { requestAnimationFrame(resolve); });
-        // A gap in the frames (the program inactive, the tab hidden) is no
-        // refresh interval.
-        if (!pace.rate && pace.last && time > pace.last && time - pace.last < 250) {
-            pace.intervals.push(time - pace.last);
-            if (pace.intervals.length === 30) {
-                var sorted = pace.intervals.slice().sort(function(a, b) { return a - b; });
-                pace.rate = 1000 / sorted[15];
-                pace.every = Math.max(1, Math.round(pace.rate / 60));
-            }
-        }
-        pace.last = time;
-    } while (pace.rate && time - pace.presentedAt < (pace.every - 0.5) * 1000 / pace.rate);
-    pace.presentedAt = time;
-    Module.verletPresented += 1;
+// The time of the next animation frame, in seconds.
+EM_ASYNC_JS(double, nextAnimationFrame, (), {
+    var time = await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+    return time / 1000;
 });
 
-EM_JS(int, retracesWaited, (), {
-    return Module.verletPacing ? Module.verletPacing.every : 1;
+// The count of presented frames is the page's to read (Module.verletPresented).
+EM_JS(void, countPresented, (), {
+    Module.verletPresented = (Module.verletPresented || 0) + 1;
 });
 
 // The page's canvas at the window's aspect ratio, and its displayed size in
@@ -82,7 +62,6 @@ EM_JS(int, displayedDevicePixels, (bool wide), {
 
 EM_ASYNC_JS(void, yieldToPage, (), {
     await new Promise(function(resolve) { setTimeout(resolve, 0); });
-    Module.verletPresented = (Module.verletPresented || 0) + 1;
 });
 // clang-format on
 
@@ -137,9 +116,12 @@ void deleteBackBuffer(GraphicsDevice* device) {
     device->height = 0;
 }
 
-// The animation frame is the retrace wait: nothing to choose or time.
-void choosePacing(GraphicsDevice* device, PresentInterval) {
-    device->selfPaced = false;
+// The animation frames are the retraces: the schedule starts again, and the
+// rate is measured anew.
+void choosePacing(GraphicsDevice* device, PresentInterval interval) {
+    device->paced = pacingOn && interval == PresentInterval::retrace;
+    startPresentPacing(&pacing, 0);
+    retraceSeen = false;
 }
 
 // The canvas keeps every frame under the next: nothing to choose or carry.
@@ -154,12 +136,28 @@ bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
     return true;
 }
 
+// Returns on the animation frame on which the next frame runs: the one the
+// last frame ran on where the next is due by it too (a display slower than
+// 60 Hz), else a later one.
+void waitForFrameTime() {
+    if (!retraceSeen) {
+        lastRetrace = nextAnimationFrame();
+        noteRetrace(&pacing, lastRetrace);
+        retraceSeen = true;
+    }
+    while (!frameRunsAt(&pacing, lastRetrace)) {
+        lastRetrace = nextAnimationFrame();
+        noteRetrace(&pacing, lastRetrace);
+    }
+}
+
 bool presentBackBuffer(GraphicsDevice* device) {
     if (pacingOn && device->interval == PresentInterval::retrace) {
-        waitForRetraces();
+        waitForFrameTime();
     } else {
         yieldToPage(); // the page must still get the frame, and its events
     }
+    countPresented();
     followDisplayedSize(device);
     device->path = FramePath::undecided;
     device->lastCarriedPixels = long(device->width) * device->height;
@@ -176,16 +174,18 @@ void setPresentHook(PresentHook hook) {
 // The canvas always keeps its drawing buffer.
 void setKeptWindowBuffer(bool) {}
 
-// The page measures the animation frames' rate itself.
-void setRefreshRateOverride(int) {}
+// The rate is measured from the animation frames.
+void setRefreshRateOverride(double) {}
 
-int retracesPerPresent(GraphicsDevice* device) {
-    return device && device->interval == PresentInterval::retrace && pacingOn ? retracesWaited()
-                                                                              : 0;
+double pacedRefreshRate(GraphicsDevice* device) {
+    return device && device->paced ? pacingRefreshRate(&pacing) : 0;
 }
 
 void setPresentPacing(bool on) {
     pacingOn = on;
+    if (liveDevice) {
+        choosePacing(liveDevice, liveDevice->interval);
+    }
 }
 
 long carriedPixelCount(GraphicsDevice* device) {

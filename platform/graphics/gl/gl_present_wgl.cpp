@@ -1,10 +1,11 @@
 // The back buffer and its presentation on Windows: a persistent offscreen
 // framebuffer (a swap leaves the window's back buffer undefined), copied into
-// the window and swapped on every present. The retrace wait is asked for with
-// a swap interval of 1, but not trusted: some systems accept it and then swap
-// at once (Wine on a virtual X display). When a run of presents comes in
-// clearly faster than the display's refresh rate, the frames are paced by
-// the clock to that rate instead.
+// the window and swapped on every present, and the frames held to 60 a
+// second on any display (present_pacing.h). The retrace wait is asked for
+// with a swap interval of 1, but not trusted: some systems accept it and
+// then swap at once (Wine on a virtual X display). When a run of presents
+// comes in clearly faster than the display's refresh rate, the clock paces
+// the frames instead.
 #include "platform/graphics/gl/gl_device.h"
 #include "platform/graphics/graphics_hooks.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int unknownRefreshRate = 60;
+constexpr double unknownRefreshRate = 60;
 // Presents watched at a time: when this many took clearly less than as many
 // refresh periods, the swaps do not wait for the retrace.
 constexpr int presentsWatched = 30;
@@ -41,17 +42,38 @@ std::uint64_t ticksPerSecond() {
     return std::uint64_t(frequency.QuadPart);
 }
 
-std::uint64_t refreshPeriod() {
+double refreshRateOverride = 0;
+
+// The display mode's refresh rate, in Hz; 0 where it does not say.
+double refreshRate() {
+    if (refreshRateOverride > 0) {
+        return refreshRateOverride;
+    }
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
-    int rate = 0;
-    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
-        rate = int(mode.dmDisplayFrequency); // 0 or 1 when the hardware's default
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) &&
+        mode.dmDisplayFrequency > 1) { // 0 or 1 when the hardware's default
+        return double(mode.dmDisplayFrequency);
     }
-    if (rate <= 1) {
-        rate = unknownRefreshRate;
+    return 0;
+}
+
+double secondsNow() {
+    return double(ticksNow()) / double(ticksPerSecond());
+}
+
+// The sleeps of the clock's pacing need millisecond timer ticks, asked for
+// once, when first needed.
+void waitUntil(double seconds) {
+    static bool fineTicks = false;
+    if (!fineTicks) {
+        timeBeginPeriod(1);
+        fineTicks = true;
     }
-    return ticksPerSecond() / std::uint64_t(rate);
+    double left = seconds - secondsNow();
+    if (left > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
 }
 
 void windowSize(GraphicsDevice* device, int* width, int* height) {
@@ -74,20 +96,6 @@ void copyToWindow(GraphicsDevice* device) {
     device->sent.framebuffer = device->framebuffer;
 }
 
-// Presents no sooner than one refresh period after the previous present,
-// keeping the cadence when a frame was only a little late.
-void waitOutRefreshPeriod(GraphicsDevice* device) {
-    std::uint64_t now = ticksNow();
-    std::uint64_t& next = device->nextPresentTicks;
-    if (now < next) {
-        double seconds = double(next - now) / double(ticksPerSecond());
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        now = next;
-    }
-    bool onCadence = next != 0 && now <= next + device->refreshPeriodTicks;
-    next = (onCadence ? next : now) + device->refreshPeriodTicks;
-}
-
 // Times the presents in runs of presentsWatched: a run that came in well
 // under as many refresh periods was not held to the retrace, and the clock
 // paces from then on. (A slow frame only makes a run longer, so it never
@@ -100,12 +108,12 @@ void watchSwapWaits(GraphicsDevice* device) {
     if (++presentsSeen <= presentsWatched) {
         return;
     }
-    const double expected = double(presentsWatched) * double(device->refreshPeriodTicks);
+    double rate = pacingRefreshRate(&device->pacing);
+    const double expected = presentsWatched / (rate > 0 ? rate : unknownRefreshRate);
+    const double taken = double(now - watchStartTicks) / double(ticksPerSecond());
     presentsSeen = 0;
-    if (double(now - watchStartTicks) < waitingShare * expected) {
-        device->selfPaced = true;
-        device->nextPresentTicks = 0;
-        timeBeginPeriod(1); // the sleeps of the pacing need millisecond timer ticks
+    if (taken < waitingShare * expected) {
+        device->retraceWaits = false;
     }
 }
 
@@ -153,15 +161,14 @@ void deleteBackBuffer(GraphicsDevice* device) {
 }
 
 void choosePacing(GraphicsDevice* device, PresentInterval interval) {
-    bool wantRetrace = pacingOn && interval == PresentInterval::retrace;
+    device->paced = pacingOn && interval == PresentInterval::retrace;
     auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
         reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
-    bool retraceAsked = swapInterval && swapInterval(wantRetrace ? 1 : 0);
+    bool retraceAsked = swapInterval && swapInterval(device->paced ? 1 : 0);
     // Without the call the clock paces at once; with it, only once the swaps
     // are seen not to wait.
-    device->selfPaced = wantRetrace && !retraceAsked;
-    device->refreshPeriodTicks = refreshPeriod();
-    device->nextPresentTicks = 0;
+    device->retraceWaits = device->paced && retraceAsked;
+    startPresentPacing(&device->pacing, refreshRate());
     presentsSeen = 0;
     watchStartTicks = 0;
 }
@@ -184,16 +191,27 @@ bool readBackBufferRows(GraphicsDevice* device, unsigned char* rgba) {
 }
 
 bool presentBackBuffer(GraphicsDevice* device) {
-    if (device->framebuffer) {
-        copyToWindow(device);
+    // On a display of 55 to 65 Hz a swap that waits for the retrace paces
+    // alone; otherwise the clock says when the next frame runs. A frame not
+    // shown (the next one runs on the same retrace) stays in the buffer under
+    // the next one.
+    const bool swapPaces = device->retraceWaits && keepsEveryRetrace(&device->pacing);
+    const bool byClock = device->paced && !swapPaces;
+    ClockPlan plan{true, 0.0};
+    if (byClock) {
+        plan = nextFrameByClock(&device->pacing, secondsNow());
     }
-    SwapBuffers(device->window);
+    if (plan.showFrame) {
+        if (device->framebuffer) {
+            copyToWindow(device);
+        }
+        SwapBuffers(device->window);
+    }
     device->path = FramePath::undecided;
     device->lastCarriedPixels = long(device->width) * device->height;
-    const bool wantRetrace = pacingOn && device->interval == PresentInterval::retrace;
-    if (device->selfPaced) {
-        waitOutRefreshPeriod(device);
-    } else if (wantRetrace) {
+    if (byClock) {
+        waitUntil(plan.nextFrameAt);
+    } else if (swapPaces) {
         watchSwapWaits(device);
     }
     if (presentHook) {
@@ -215,4 +233,15 @@ void setPresentPacing(bool on) {
 
 long carriedPixelCount(GraphicsDevice* device) {
     return device ? device->lastCarriedPixels : 0;
+}
+
+void setRefreshRateOverride(double hertz) {
+    refreshRateOverride = hertz;
+    if (liveDevice) {
+        choosePacing(liveDevice, liveDevice->interval);
+    }
+}
+
+double pacedRefreshRate(GraphicsDevice* device) {
+    return device && device->paced ? pacingRefreshRate(&device->pacing) : 0;
 }
