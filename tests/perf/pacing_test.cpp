@@ -34,9 +34,10 @@ std::vector<double> frameTimes(double hertz, double seconds) {
     std::vector<double> times;
     TiXmlDocument document(settingsFileName);
     EXPECT_EQ(loadSettings(document), nullptr);
-    // A small window draws quickly, so that an unpaced loop would show.
-    windowWidth = 400;
-    windowHeight = 300;
+    // A small window draws quickly, so that an unpaced loop would show, and
+    // the table's rates can run side by side.
+    windowWidth = 160;
+    windowHeight = 120;
     registerWindowClass({classRedrawOnResize, procedure, nullptr, "pacing"});
     mainWindow = createWindow(0, "pacing", "pacing", stylePopup, 0, 0, windowWidth, windowHeight);
     if (!mainWindow) {
@@ -46,7 +47,9 @@ std::vector<double> frameTimes(double hertz, double seconds) {
     showWindow(mainWindow, 1);
     setRefreshRateOverride(hertz);
     initGame(); // graphics, background, sprites, scene 0
-    EXPECT_DOUBLE_EQ(pacedRefreshRate(currentGraphicsDevice()), hertz);
+    if (hertz > 0) {
+        EXPECT_DOUBLE_EQ(pacedRefreshRate(currentGraphicsDevice()), hertz);
+    }
     world.sceneNumber = 6;
     restartScene();
     const auto start = std::chrono::steady_clock::now();
