@@ -37,10 +37,10 @@ double medianInterval(const PresentPacing* pacing) {
 }
 
 void runFrameAt(PresentPacing* pacing, double time, double due) {
-    // Late beyond the allowance: the schedule starts again here, so the
-    // frames after this one do not come in a rush.
+    // Late beyond the allowance: the schedule moves up, so that no more than
+    // the allowance is caught up after this frame and no rush follows.
     if (time - due > lateAllowance(pacing)) {
-        due = time;
+        due = time - lateAllowance(pacing);
     }
     pacing->nextDue = due + pacedStepSeconds;
     pacing->lastRetrace = time;
@@ -111,6 +111,17 @@ ClockPlan nextFrameByClock(PresentPacing* pacing, double now) {
         return {false, now}; // the next frame is due by the same retrace
     }
     const double period = pacing->refreshSeconds;
+    if (keepsEveryRetrace(pacing)) {
+        // No retrace to miss: the retraces' times are the due times, and a
+        // frame the clock wakes late for keeps the schedule as any other.
+        double due = pacing->lastRetrace + period;
+        if (now - due > lateAllowance(pacing)) {
+            due = now - lateAllowance(pacing);
+        }
+        pacing->lastRetrace = due;
+        pacing->nextDue = due + pacedStepSeconds;
+        return {true, std::max(due, now)};
+    }
     if (period <= 0) {
         double at = std::max(now, pacing->nextDue);
         frameRunsAt(pacing, at);

@@ -9,8 +9,8 @@
 //   frames can be due by one retrace: both run on it and only the second is
 //   shown.
 // - A frame late by up to one refresh period (at least 1/60 s) keeps the
-//   schedule, so the average stays exact; a later one moves the schedule, so
-//   that no more than one period is caught up at once.
+//   schedule, so the average stays exact; a later one moves the schedule up,
+//   so that no more than that period is caught up after it.
 // - Where the present sees no retrace (a driver without a retrace wait, the
 //   browser's frame limit off), the frames wait out their due times by the
 //   clock; with the display's rate known, on the retraces it would give.

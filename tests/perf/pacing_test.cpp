@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,7 @@ MessageResult procedure(WindowHandle window, unsigned message, MessageParam wPar
     return defaultWindowProcedure(window, message, wParam, lParam);
 }
 
-// Seconds from the first frame at which each frame ran, over `seconds`, in
+// Seconds from the first present at which each later frame ran, over `seconds`, in
 // scene 6 in a small window, the display taken to refresh at `hertz` (0: its
 // own rate).
 std::vector<double> frameTimes(double hertz, double seconds) {
@@ -52,6 +53,10 @@ std::vector<double> frameTimes(double hertz, double seconds) {
     }
     world.sceneNumber = 6;
     restartScene();
+    // The first frame compiles the shaders it draws with and makes the
+    // textures: the schedule starts at its present.
+    stepWorld();
+    renderFrame();
     const auto start = std::chrono::steady_clock::now();
     for (double now = 0; now < seconds;) {
         times.push_back(now);
@@ -82,8 +87,13 @@ TEST(Pacing, SixtyStepsASecondAtTheDisplaysRate) {
     const std::vector<double> times = frameTimes(hertz, 10.0);
     const int tenSeconds = framesBefore(times, 10.0);
     const int firstSecond = framesBefore(times, 1.0);
-    std::printf("%g Hz: %.2f steps a second over 10 s, %d in the first second\n", hertz,
-                tenSeconds / 10.0, firstSecond);
+    double longestGap = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        longestGap = std::max(longestGap, times[i] - times[i - 1]);
+    }
+    // The longest gap shows a machine too busy to keep up.
+    std::printf("%g Hz: %.2f steps a second over 10 s, %d in the first second, longest gap %.0f ms\n",
+                hertz, tenSeconds / 10.0, firstSecond, longestGap * 1000);
     EXPECT_NEAR(tenSeconds, 600, 6) << "steps in 10 s at " << hertz << " Hz";
     EXPECT_NEAR(firstSecond, 60, 3) << "steps in the first second at " << hertz << " Hz";
 }

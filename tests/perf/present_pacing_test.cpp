@@ -176,35 +176,49 @@ TEST(PresentPacing, SixtyStepsASecondWaitedOutByTheClock) {
     }
 }
 
-// A frame that runs late keeps the schedule within a period, and a long
-// stall does not bring a rush of frames after it.
-TEST(PresentPacing, ALateFrameDoesNotBringARushAfterIt) {
+// After a long stall no more than the allowance (one refresh period, at
+// least a step; two steps while the rate is not known) is caught up, and the
+// frames after it come a step apart again.
+TEST(PresentPacing, ALongStallBringsNoRushAfterIt) {
     for (double hertz : {0.0, 60.0, 144.0}) {
         PresentPacing pacing;
         startPresentPacing(&pacing, hertz);
         double now = 1.0;
-        int frames = 0;
-        for (; now < 2.0; ++frames) {
+        while (now < 2.0) {
             now = nextFrameByClock(&pacing, now + 0.001).nextFrameAt;
         }
         now += 0.5; // a frame that took half a second
-        int framesAfterStall = 0;
-        double stallEnd = now;
-        while (now < stallEnd + 0.1) {
-            now = nextFrameByClock(&pacing, now + 0.001).nextFrameAt;
-            ++framesAfterStall;
+        int atOnce = 0;
+        ClockPlan plan = nextFrameByClock(&pacing, now);
+        while (plan.nextFrameAt <= now) {
+            ++atOnce;
+            plan = nextFrameByClock(&pacing, now);
         }
-        EXPECT_NEAR(framesAfterStall, 6, 1) << hertz << " Hz";
-        // A frame a little late (3 ms) costs no step over the second.
-        int framesInSecond = 0;
-        double secondEnd = now + 1.0;
-        while (now < secondEnd) {
-            double draw = framesInSecond % 10 == 0 ? 0.003 + 1.0 / 60 : 0.001;
+        // The frame that was due anyway, and what is caught up.
+        EXPECT_LE(atOnce, hertz > 0 ? 2 : 3) << hertz << " Hz";
+        double previous = plan.nextFrameAt;
+        for (int i = 0; i < 10; ++i) {
+            plan = nextFrameByClock(&pacing, previous + 0.001);
+            // On 144 Hz retraces, 2 or 3 of them apart.
+            EXPECT_NEAR(plan.nextFrameAt - previous, 1.0 / 60, 0.0045) << hertz << " Hz";
+            previous = plan.nextFrameAt;
+        }
+    }
+}
+
+// A frame now and then that runs a little late (drawn in 20 ms) costs no
+// step: the schedule is kept and the next frames catch up.
+TEST(PresentPacing, AFrameALittleLateCostsNoStep) {
+    for (double hertz : {0.0, 75.0, 144.0, 240.0}) {
+        PresentPacing pacing;
+        startPresentPacing(&pacing, hertz);
+        double now = 1.0;
+        int frames = 0;
+        for (; now < 11.0; ++frames) {
+            double draw = frames % 10 == 0 ? 0.020 : 0.001;
             now = nextFrameByClock(&pacing, now + draw).nextFrameAt;
-            ++framesInSecond;
         }
-        double expected = hertz == 60.0 ? 56 : 60;
-        EXPECT_NEAR(framesInSecond, expected, 5) << hertz << " Hz";
+        EXPECT_NEAR(frames, 600, 2) << hertz << " Hz";
     }
 }
 
