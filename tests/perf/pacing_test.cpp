@@ -92,8 +92,9 @@ TEST(Pacing, SixtyStepsASecondAtTheDisplaysRate) {
         longestGap = std::max(longestGap, times[i] - times[i - 1]);
     }
     // The longest gap shows a machine too busy to keep up.
-    std::printf("%g Hz: %.2f steps a second over 10 s, %d in the first second, longest gap %.0f ms\n",
-                hertz, tenSeconds / 10.0, firstSecond, longestGap * 1000);
+    std::printf(
+        "%g Hz: %.2f steps a second over 10 s, %d in the first second, longest gap %.0f ms\n",
+        hertz, tenSeconds / 10.0, firstSecond, longestGap * 1000);
     EXPECT_NEAR(tenSeconds, 600, 6) << "steps in 10 s at " << hertz << " Hz";
     EXPECT_NEAR(firstSecond, 60, 3) << "steps in the first second at " << hertz << " Hz";
 }
