@@ -2,11 +2,21 @@
 // folder of the test's own: what it answers to loopback and foreign Host
 // names, links out of the folder, validators and the precompressed copies;
 // files it cannot open, descriptors running out and downloads abandoned
-// half-way leave it running with no descriptor left open; a port in use and a
-// missing folder are one line and exit code 1.
+// half-way leave it running with no descriptor left open; a stale .gz, a
+// FIFO, slow and oversized headers, weak tags, future dates and byte ranges;
+// a port in use and a missing folder are one line and exit code 1.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+    chmodSync,
+    mkdirSync,
+    mkdtempSync,
+    readdirSync,
+    rmSync,
+    symlinkSync,
+    utimesSync,
+    writeFileSync,
+} from "node:fs";
 import { request } from "node:http";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
@@ -205,6 +215,132 @@ describe("the server", { timeout: 60000 }, () => {
         assert.ok(await waitFor(() => openFilesUnder(server.child.pid, dir) === before),
             `${openFilesUnder(server.child.pid, dir) - before} files left open`);
         assert.equal((await get(server.port, "/index.html")).status, 200);
+    });
+});
+
+// Sends `text` on a connection of its own and resolves to what comes back
+// before the server closes it ("" when nothing does within `timeout`), with
+// the time that took.
+function rawExchange(port, text, timeout = 10000) {
+    return new Promise((done) => {
+        const started = Date.now();
+        let received = "";
+        const socket = connect(port, "127.0.0.1", () => socket.write(text));
+        socket.setTimeout(timeout, () => socket.destroy());
+        socket.on("data", (chunk) => (received += chunk));
+        socket.on("error", () => {});
+        socket.once("close", () => done({ received, seconds: (Date.now() - started) / 1000 }));
+    });
+}
+
+describe("what a stray file or client cannot do to the server", { timeout: 60000 }, () => {
+    let dir;
+    let server;
+    before(async () => {
+        dir = makeFolder();
+        // A copy older than its file: edited after the build compressed it.
+        writeFileSync(join(dir, "edited.js"), "console.log('new');\n".repeat(100));
+        writeFileSync(join(dir, "edited.js.gz"), gzipSync("console.log('old');\n".repeat(100)));
+        const hourAgo = new Date(Date.now() - 3600 * 1000);
+        utimesSync(join(dir, "edited.js.gz"), hourAgo, hourAgo);
+        for (const name of ["fifo.data", "index.html.gz"]) {
+            assert.equal(spawnSync("mkfifo", [join(dir, name)]).status, 0, "mkfifo");
+        }
+        server = await startServer(dir);
+    });
+    after(() => {
+        stopServer(server);
+        rmSync(dir, { recursive: true, force: true });
+    });
+
+    test("stale .gz: a copy older than its file is not sent, the file is", async () => {
+        const answer = await get(server.port, "/edited.js", { "Accept-Encoding": "gzip" });
+        assert.equal(answer.headers["content-encoding"], undefined);
+        assert.match(answer.body.toString(), /new/);
+    });
+
+    test("FIFO: not opened, 404, and the server goes on; a FIFO in a .gz's place gives the file", async () => {
+        const fifos = [];
+        for (let i = 0; i < 8; ++i) { // more than node's threads for file work
+            fifos.push(get(server.port, "/fifo.data"));
+        }
+        assert.deepEqual((await Promise.all(fifos)).map((a) => a.status), Array(8).fill(404));
+        const page = await get(server.port, "/index.html", { "Accept-Encoding": "gzip" });
+        assert.equal(page.status, 200);
+        assert.equal(page.headers["content-encoding"], undefined);
+    });
+
+    test("slow headers: another client is answered meanwhile, the slow ones are closed with 408", async () => {
+        const slow = [];
+        for (let i = 0; i < 200; ++i) { // more than the connection limit
+            slow.push(rawExchange(server.port, `GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n`, 20000));
+        }
+        await sleep(500);
+        const started = Date.now();
+        assert.equal((await get(server.port, "/index.html")).status, 200);
+        assert.ok(Date.now() - started < 2000, `answered after ${Date.now() - started} ms`);
+        const ends = await Promise.all(slow);
+        assert.ok(ends.every((end) => end.seconds < 15), "a slow connection stayed open");
+        assert.ok(ends.some((end) => /^HTTP\/1\.1 408/.test(end.received)), "no 408");
+    });
+
+    test("431: headers beyond 16 KiB get 431 Request Header Fields Too Large", async () => {
+        const big = `GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nX-Big: ${"a".repeat(20000)}\r\n\r\n`;
+        const { received } = await rawExchange(server.port, big);
+        assert.match(received, /^HTTP\/1\.1 431 /);
+        assert.equal((await get(server.port, "/index.html")).status, 200);
+    });
+
+    test("weak tags: W/ and plain forms of the tag match for If-None-Match, others do not", async () => {
+        const { etag } = (await get(server.port, "/page.js")).headers;
+        const cases = [
+            [etag, 304],
+            [`W/${etag}`, 304],
+            [`"other", W/${etag}`, 304],
+            ['W/"other"', 200],
+            ["*", 304],
+        ];
+        for (const [tags, status] of cases) {
+            assert.equal((await get(server.port, "/page.js", { "If-None-Match": tags })).status, status, tags);
+        }
+    });
+
+    test("future date: an If-Modified-Since in the future is ignored, a past one after the file gives 304", async () => {
+        const future = new Date(Date.now() + 24 * 3600 * 1000).toUTCString();
+        assert.equal((await get(server.port, "/page.js", { "If-Modified-Since": future })).status, 200);
+        const { "last-modified": modified } = (await get(server.port, "/page.js")).headers;
+        assert.equal((await get(server.port, "/page.js", { "If-Modified-Since": modified })).status, 304);
+    });
+
+    test("ranges: one range gives 206 with its bytes, one outside the file 416, several the whole file", async () => {
+        const whole = await get(server.port, "/page.js");
+        assert.equal(whole.headers["accept-ranges"], "bytes");
+        const size = whole.body.length;
+        const cases = [
+            ["bytes=0-9", 206, 0, 9],
+            ["bytes=10-", 206, 10, size - 1],
+            ["bytes=-5", 206, size - 5, size - 1],
+            [`bytes=5-${size + 100}`, 206, 5, size - 1],
+            [`bytes=${size}-`, 416],
+            ["bytes=0-1,5-6", 200, 0, size - 1],
+            ["lines=1-2", 200, 0, size - 1],
+        ];
+        for (const [range, status, start, end] of cases) {
+            // A gzip client gets ranges of the file itself.
+            const answer = await get(server.port, "/page.js", { Range: range, "Accept-Encoding": "gzip" });
+            assert.equal(answer.status, status, range);
+            if (status === 416) {
+                assert.equal(answer.headers["content-range"], `bytes */${size}`, range);
+                continue;
+            }
+            assert.equal(answer.headers["content-encoding"], undefined, range);
+            assert.deepEqual(answer.body, whole.body.subarray(start, end + 1), range);
+            if (status === 206) {
+                assert.equal(answer.headers["content-range"], `bytes ${start}-${end}/${size}`, range);
+            }
+        }
+        const stale = await get(server.port, "/page.js", { Range: "bytes=0-9", "If-Range": '"other"' });
+        assert.equal(stale.status, 200, "If-Range that does not match");
     });
 });
 
