@@ -409,6 +409,11 @@ SoundResult soundBufferStatus(SoundBuffer* buffer, std::uint32_t* status) {
 }
 
 bool useLoopbackSound(int sampleRate) {
+    // The loopback mix plays through no output, so OpenAL Soft is told to
+    // probe none (unless the caller chose some): probing one can hang the
+    // run. JACK's client library waits on a registry lock in /dev/shm that a
+    // client killed while holding it leaves held for every later process.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         return false;
     }
