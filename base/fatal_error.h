@@ -25,5 +25,7 @@ void setFatalErrorHandler(FatalErrorHandler handler);
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // printf-style; formats the next fatal error's errorDetail. Called just before
-// fatalError by whoever knows which file was wrong and why.
+// fatalError by whoever knows which file was wrong and why. A detail longer
+// than the buffer keeps its start and its end (the file's name and the
+// reason) and loses the middle, marked "...".
 void noteErrorDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,7 +11,8 @@
 void writeErrorText(const char* text, const char* detail);
 
 // What the box shows: the text as its first line and, below it, the detail
-// line when there is one.
+// line when there is one, broken into lines of at most 90 bytes, so that the
+// box stays within the screen.
 std::string errorBoxText(const char* text, const char* detail);
 
 // printf-style; what the last failed window creation tried and why it failed

@@ -17,11 +17,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 struct NativeWindow {
@@ -318,15 +322,45 @@ void useOffscreenVideo() {
     video.offscreenWanted = true;
 }
 
+namespace {
+
+// A display that could not be reached for want of file descriptors is not a
+// missing display: that is said instead, with the limit.
+void noteDescriptorShortage() {
+    constexpr int wanted = 8; // a connection, its extensions' and the OpenGL driver's
+    int probes[wanted];
+    int opened = 0;
+    while (opened < wanted && (probes[opened] = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0) {
+        ++opened;
+    }
+    const bool exhausted = opened < wanted && errno == EMFILE;
+    for (int i = 0; i < opened; ++i) {
+        close(probes[i]);
+    }
+    if (exhausted) {
+        static char reason[128];
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        std::snprintf(reason, sizeof reason,
+                      "too few file descriptors: %llu allowed (ulimit -n), %d left",
+                      static_cast<unsigned long long>(limit.rlim_cur), opened);
+        failureReason = reason;
+    }
+}
+
+} // namespace
+
 // Only a real display gets a window, unless the offscreen driver was asked for.
 NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& spec) {
     failureReason = "no display";
     clearWindowFailureDetail();
     if (!startVideo()) {
+        noteDescriptorShortage();
         return nullptr;
     }
     if (!video.realDisplay && !video.offscreenWanted) {
         noteVirtualDriver();
+        noteDescriptorShortage();
         return nullptr;
     }
     const WindowRect& client = spec.placement.client;
@@ -335,6 +369,7 @@ NativeWindow* nativeCreateWindow(WindowHandle window, const NativeWindowSpec& sp
                          client.bottom - client.top, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!sdl) {
         failureReason = describeFailedWindow(SDL_GetError());
+        noteDescriptorShortage();
         return nullptr;
     }
     setIcon(sdl, spec.icon);

@@ -435,6 +435,33 @@ TEST_F(BadSettings, FileThatGrowsPastTheBoundWhileRead) {
         << outcome.messages;
 }
 
+// A working directory of 3,900 bytes: the detail line, longer than its 1,023
+// bytes, keeps its start and the file's name and reason at its end.
+TEST_F(BadSettings, ADeepWorkingDirectoryKeepsTheEndOfTheDetail) {
+    std::string deep = dir;
+    while (deep.size() < 3900) {
+        deep += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+    }
+    run("cp '" + dir + "'/*.png '" + dir + "'/*.wav '" + deep + "'");
+    std::ofstream(deep + "/gamesettings.xml") << edited("stick.png", "gone.png");
+    const std::string errors = dir + "/stderr.txt";
+    const int code = run("timeout -k 5 30 " + std::string(VERLET_CAPTURE) + " --dir '" + deep +
+                         "' --frames 5 >/dev/null 2>'" + errors + "'");
+    std::ifstream in(errors);
+    std::string text, detail;
+    std::getline(in, text);
+    std::getline(in, detail);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(text, "Cannot load sprite \"stick\".");
+    EXPECT_LE(detail.size(), 1023u);
+    EXPECT_EQ(detail.substr(0, dir.size()), dir);
+    EXPECT_NE(detail.find("..."), std::string::npos) << detail;
+    const std::string end = "/gone.png: no such file";
+    ASSERT_GE(detail.size(), end.size());
+    EXPECT_EQ(detail.substr(detail.size() - end.size()), end) << detail;
+}
+
 // Names that lead to something other than a regular file, and files past the
 // size no real one reaches: a file that cannot be loaded, each with its own
 // outcome, in bounded time and memory.

@@ -618,6 +618,59 @@ TEST_F(DemoOnItsOwnDisplay, ACrashSaysSoInOneLine) {
     stopXServer(&server, SIGTERM);
 }
 
+// Each reason is told: no sound device gives one line that says why, and too
+// few file descriptors are told as such, not as a missing display.
+TEST_F(DemoOnItsOwnDisplay, EveryReasonIsTold) {
+    XServer server = startXServer(1280, 1024, 24);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const std::string noDevice = folder + "/no-device.conf";
+    std::ofstream(noDevice) << "[general]\ndrivers=nosuchdriver\n";
+    struct Case {
+        const char* name;
+        std::function<void()> environment;
+        bool runs; // a window comes, and SIGTERM ends it
+        int exitCode;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"no sound device", [noDevice] { setenv("ALSOFT_CONF", noDevice.c_str(), 1); }, true, 0,
+         "Sound is off: the sound library found no output: no sound server answered and no "
+         "sound card could be opened."},
+        {"one file descriptor more than it has open",
+         [] {
+             rlimit few{0, 0};
+             if (DIR* open = opendir("/proc/self/fd")) {
+                 while (readdir(open)) {
+                     ++few.rlim_cur; // ".", ".." and the listing's own stand for the one more
+                 }
+                 closedir(open);
+             }
+             few.rlim_cur -= 2;
+             few.rlim_max = few.rlim_cur;
+             setrlimit(RLIMIT_NOFILE, &few);
+         },
+         false, 1, "Cannot create the main window: too few file descriptors: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDemo(server.display, c.environment);
+        if (c.runs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            kill(demo, SIGTERM);
+        }
+        const Ending ending = waitForEnd(Clock::now());
+        EXPECT_TRUE(ending.ended);
+        EXPECT_EQ(ending.exitCode, c.exitCode) << errors();
+        const std::string text = errors();
+        EXPECT_EQ(text.substr(0, c.firstLine.size()), c.firstLine) << text;
+        if (c.runs) {
+            EXPECT_EQ(text, c.firstLine + "\n");
+        }
+        std::remove((folder + "/stderr.txt").c_str());
+    }
+    stopXServer(&server, SIGTERM);
+}
+
 // A Wayland compositor that stopped answering (here a socket that is listened
 // on and never read, as a stopped compositor's is) is passed over after a
 // short wait, and the program goes on with X11.

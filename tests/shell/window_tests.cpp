@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "base/shell_values.h"
 #include "platform/icon/window_icon.h"
+#include "platform/window_error_text.h"
 #include "platform/window_frame.h"
 #include "platform/window_scripted.h"
 #include "tests/shell/shell_run.h"
@@ -124,4 +125,34 @@ TEST(WindowIcon, CarriesFourSquarePicturesWithTransparency) {
         EXPECT_GT(opaque, 0) << "size " << picture.size;
     }
     EXPECT_EQ(largestIconPicture(icon)->size, 256);
+}
+
+// The box shows a long detail in lines it can fit on the screen: broken after
+// a slash or at a space, never inside a UTF-8 character; standard error keeps
+// it as one line.
+TEST(ErrorBoxText, ALongDetailIsWrappedWithinTheScreen) {
+    std::string path;
+    for (int i = 0; i < 12; ++i) {
+        path += "/" + std::string(40, 'd') + "\xC3\xA9"; // ends in é
+    }
+    const std::string detail = path + "/gone.png: no such file";
+    const std::string box = errorBoxText("Cannot load sprite \"stick\".\n", detail.c_str());
+    std::string joined;
+    std::size_t start = 0;
+    int lines = 0;
+    while (start < box.size()) {
+        std::size_t end = box.find('\n', start);
+        end = end == std::string::npos ? box.size() : end;
+        const std::string line = box.substr(start, end - start);
+        EXPECT_LE(line.size(), 90u) << line;
+        if (lines > 0) {
+            EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0, 0x80u) << line;
+            joined += line;
+        }
+        ++lines;
+        start = end + 1;
+    }
+    EXPECT_GT(lines, 6);
+    EXPECT_EQ(joined, detail);
+    EXPECT_EQ(box.substr(0, box.find('\n')), "Cannot load sprite \"stick\".");
 }
