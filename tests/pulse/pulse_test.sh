@@ -36,7 +36,13 @@ record_monitor "$work/monitor.raw" || fail "nothing recorded from the monitor"
 case $case in
 frozen-start | stop-line) kill -STOP "$server" ;;
 esac
+# The stalls are the sound server's (or the configuration's): the library
+# tries no other output first. A program ended while the library probes
+# JACK could leave JACK's shared lock taken for every later client.
 sound_conf=()
+case $case in
+frozen-start | frozen-mid-run | stop-line) sound_conf=(ALSOFT_DRIVERS=pulse) ;;
+esac
 if [ "$case" = conf-fifo ]; then
     mkfifo "$work/alsoft.fifo"
     sound_conf=(ALSOFT_CONF="$work/alsoft.fifo")
