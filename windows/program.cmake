@@ -24,4 +24,4 @@ verlet_link_program(verlet-demo
 set_target_properties(verlet-demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_compile_definitions(verlet-demo PRIVATE VERLET_VERSION="${PROJECT_VERSION}")
 
-include(${PROJECT_SOURCE_DIR}/windows/install.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/windows/install.cmake)

@@ -1,7 +1,7 @@
 # What `cmake --install` and the Debian package put where: the program, its
 # default data, the desktop entry, the icons, the manual page and the
 # documents a package carries. Included from app/ once verlet-demo exists.
-set(packagingDir ${PROJECT_SOURCE_DIR}/packaging)
+set(packagingDir ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(generatedDir ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS verlet-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,5 @@
 # The Debian package: `cpack -G DEB` in a build folder (scripts/package does
-# it all). It installs what packaging/install.cmake lists under /usr; its
+# it all). It installs what packaging/debian/install.cmake lists under /usr; its
 # dependencies come from dpkg-shlibdeps and the list below, the binary is
 # stripped.
 set(CPACK_PACKAGE_NAME verlet-demo)
@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
 # draws the window's frame on compositors without server-side decorations
 # through a libdecor plug-in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, libdecor-0-plugin-1-cairo")
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/strip_package.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/strip_package.cmake)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)
 include(CPack)
