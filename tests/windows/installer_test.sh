@@ -30,7 +30,10 @@ done
 [ -f "$start_menu/Verlet Demo.lnk" ] || fail "no Start-menu entry"
 wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 || fail "no uninstall entry"
 
-# From a folder without settings: the installed data is found.
+# From a folder without settings: the installed data is found. With a sound
+# server of the test's own, so that the program has a device to open and
+# nothing to say about sound.
+start_sound_server "$work" || fail "the sound server did not start"
 mkdir -p "$work/elsewhere"
 (cd "$work/elsewhere" && exec wine "$target/verlet-demo.exe") </dev/null \
     >"$work/demo.out" 2>"$work/demo.err" &
