@@ -52,12 +52,13 @@ reap "$program" || code=$?
 [ ! -s "$work/demo.err" ] || fail "the installed program wrote to standard error"
 
 # The uninstaller copies itself away and runs from there: it is done when
-# the folder is gone.
+# the folder is gone and then the Start-menu entry (it removes them in that
+# order).
 wine "$target/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
 gone() {
-    [ ! -e "$target" ]
+    [ ! -e "$1" ]
 }
-within 30 gone || fail "left behind: $(cd "$target" && find . -mindepth 1 | tr '\n' ' ')"
-[ ! -e "$start_menu" ] || fail "the Start-menu entry is left behind"
+within 30 gone "$target" || fail "left behind: $(cd "$target" && find . -mindepth 1 | tr '\n' ' ')"
+within 10 gone "$start_menu" || fail "the Start-menu entry is left behind"
 ! wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 || fail "the uninstall entry is left behind"
 echo "windows installer: passed"
