@@ -17,6 +17,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,10 @@ struct NativeWindow {
     Uint32 id = 0;
     bool shown = false;              // has been on the screen
     SDL_GLContext context = nullptr; // made for the first picture, not yet taken
+    // The client size the program asked for, which it keeps seeing (the back
+    // buffer has it) when a smaller screen makes the window smaller (fitted).
+    int clientWidth = 0;
+    int clientHeight = 0;
 };
 
 namespace {
@@ -387,8 +392,51 @@ const char* windowFailureReason() {
     return failureReason;
 }
 
-void nativePlaceWindow(NativeWindow* native, const WindowPlacement& placement) {
+namespace {
+
+// The part of the window's display that windows may take (without panels).
+SDL_Rect workArea(SDL_Window* window) {
+    SDL_Rect area{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) {
+        SDL_GetDisplayBounds(display, &area);
+    }
+    return area;
+}
+
+// A window that does not lie within the work area is moved into it, caption
+// first, and made smaller, its shape kept, where it is larger; the frame is
+// then presented scaled down into it. One that lies within stays as it is.
+WindowRect fittedClient(SDL_Window* window, const WindowPlacement& placement) {
+    const SDL_Rect area = workArea(window);
+    const WindowRect& outer = placement.outer;
     const WindowRect& client = placement.client;
+    if (area.w <= 0 || area.h <= 0 ||
+        (outer.left >= area.x && outer.top >= area.y && outer.right <= area.x + area.w &&
+         outer.bottom <= area.y + area.h)) {
+        return client;
+    }
+    const int frameLeft = client.left - outer.left, frameTop = client.top - outer.top;
+    const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+    const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    const double scale =
+        std::min({1.0, double(area.w - frameWidth) / width, double(area.h - frameHeight) / height});
+    const int fittedWidth = std::max(1, int(width * scale));
+    const int fittedHeight = std::max(1, int(height * scale));
+    const int outerWidth = fittedWidth + frameWidth, outerHeight = fittedHeight + frameHeight;
+    const int left = area.x + std::max(0, (area.w - outerWidth) / 2);
+    const int top = area.y + std::max(0, (area.h - outerHeight) / 2);
+    return {left + frameLeft, top + frameTop, left + frameLeft + fittedWidth,
+            top + frameTop + fittedHeight};
+}
+
+} // namespace
+
+void nativePlaceWindow(NativeWindow* native, const WindowPlacement& placement) {
+    native->clientWidth = placement.client.right - placement.client.left;
+    native->clientHeight = placement.client.bottom - placement.client.top;
+    const WindowRect client = fittedClient(native->sdl, placement);
     SDL_SetWindowSize(native->sdl, client.right - client.left, client.bottom - client.top);
     SDL_SetWindowPosition(native->sdl, client.left, client.top);
     showOnScreen(native);
@@ -427,7 +475,14 @@ void nativeDestroyWindow(NativeWindow* native) {
     }
 }
 
+// The size the program asked for, also where the screen made the window
+// smaller: the program draws at that size, and the present scales it down.
 void nativeClientSize(NativeWindow* native, int* width, int* height) {
+    if (native->clientWidth > 0 && native->clientHeight > 0) {
+        *width = native->clientWidth;
+        *height = native->clientHeight;
+        return;
+    }
     SDL_GetWindowSize(native->sdl, width, height);
 }
 

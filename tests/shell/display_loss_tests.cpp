@@ -671,6 +671,55 @@ TEST_F(DemoOnItsOwnDisplay, EveryReasonIsTold) {
     stopXServer(&server, SIGTERM);
 }
 
+// A screen smaller than the window: the window is made smaller to fit, its
+// shape kept and the frame presented scaled down into it, and its caption
+// (the frame's top, above the client area) stays on the screen. A screen it
+// fits on leaves it as it is.
+TEST_F(DemoOnItsOwnDisplay, TheWindowFitsTheScreen) {
+    struct Case {
+        int width, height;
+        bool fits;
+    };
+    const Case cases[] = {{1920, 1080, true}, {1366, 768, false}, {1280, 720, false}};
+    int fullWidth = 0, fullHeight = 0; // the client area where it fits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        XServer server = startXServer(c.width, c.height, 24);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        XClient* x = openXClient(server.display.c_str());
+        ASSERT_NE(x, nullptr);
+        startDemo(server.display);
+        const unsigned long window = waitForWindow(x);
+        ASSERT_NE(window, 0u) << errors();
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(windowOnScreen(x, window, &left, &top, &width, &height));
+        std::printf("[ measured ] %dx%d screen: client %dx%d at %d,%d\n", c.width, c.height, width,
+                    height, left, top);
+        if (c.fits) {
+            EXPECT_GE(width, 1024);
+            EXPECT_GE(height, 768);
+            fullWidth = width;
+            fullHeight = height;
+        } else {
+            EXPECT_GE(left, 0);
+            EXPECT_GT(top, 0); // room for the caption
+            EXPECT_LE(left + width, c.width);
+            EXPECT_LE(top + height, c.height);
+            EXPECT_LT(height, fullHeight);
+            EXPECT_NEAR(double(width) / height, double(fullWidth) / fullHeight, 0.01);
+        }
+        // The whole frame is drawn: its top (the background) and its bottom
+        // rows (the floor) both show.
+        EXPECT_GT(windowBrightness(x, window, 2), 20.0);
+        EXPECT_GT(windowBrightness(x, window, height - 2), 5.0);
+        closeXClient(x);
+        kill(demo, SIGTERM);
+        const Ending ending = waitForEnd(Clock::now());
+        EXPECT_EQ(ending.exitCode, 0) << errors();
+        stopXServer(&server, SIGTERM);
+    }
+}
+
 // A Wayland compositor that stopped answering (here a socket that is listened
 // on and never read, as a stopped compositor's is) is passed over after a
 // short wait, and the program goes on with X11.

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 
@@ -131,4 +132,37 @@ void killClientOf(XClient* client, unsigned long window) {
 void destroyWindowOf(XClient* client, unsigned long window) {
     XDestroyWindow(client->display, window);
     XSync(client->display, False);
+}
+
+bool windowOnScreen(XClient* client, unsigned long window, int* x, int* y, int* width,
+                    int* height) {
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (!XGetWindowAttributes(client->display, window, &attributes) ||
+        !XTranslateCoordinates(client->display, window, DefaultRootWindow(client->display), 0, 0, x,
+                               y, &child)) {
+        return false;
+    }
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+double windowBrightness(XClient* client, unsigned long window, int row) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(client->display, window, &attributes)) {
+        return 0;
+    }
+    XImage* image =
+        XGetImage(client->display, window, 0, row, attributes.width, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return 0;
+    }
+    double sum = 0;
+    for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, 0);
+        sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+    }
+    XDestroyImage(image);
+    return sum / (3.0 * attributes.width);
 }

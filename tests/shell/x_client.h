@@ -18,3 +18,7 @@ void giveFocus(XClient* client, unsigned long window); // 0: to no window
 unsigned long findShownWindow(XClient* client, const char* name);
 void killClientOf(XClient* client, unsigned long window); // the server drops that client
 void destroyWindowOf(XClient* client, unsigned long window);
+// Where the window's client area stands on the screen, and its size.
+bool windowOnScreen(XClient* client, unsigned long window, int* x, int* y, int* width, int* height);
+// The mean level (0 to 255) of one row of the window's pixels.
+double windowBrightness(XClient* client, unsigned long window, int row);
