@@ -710,8 +710,16 @@ TEST_F(DemoOnItsOwnDisplay, TheWindowFitsTheScreen) {
         }
         // The whole frame is drawn: its top (the background) and its bottom
         // rows (the floor) both show.
-        EXPECT_GT(windowBrightness(x, window, 2), 20.0);
-        EXPECT_GT(windowBrightness(x, window, height - 2), 5.0);
+        auto drawn = [&] {
+            return windowBrightness(x, window, 2) > 20.0 &&
+                   windowBrightness(x, window, height - 2) > 5.0;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!drawn() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(drawn()) << windowBrightness(x, window, 2) << " at the top, "
+                             << windowBrightness(x, window, height - 2) << " at the bottom";
         closeXClient(x);
         kill(demo, SIGTERM);
         const Ending ending = waitForEnd(Clock::now());
