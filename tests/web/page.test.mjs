@@ -7,7 +7,7 @@
 // second visit works offline; a fast display does not speed the demo up.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { after, before, describe, test } from "node:test";
 import { join, resolve } from "node:path";
@@ -33,9 +33,11 @@ const windowWidth = 1024; // the default settings
 const windowHeight = 768;
 const structuralKinds = new Set([1, 2]); // balls and wooden discs
 
-// The structural bodies of a scene after steps steps, from the trace tool.
-function bodiesAfter(scene, steps, kick) {
-    const args = ["--scene", String(scene), "--steps", String(steps)];
+// The structural bodies of a scene after steps steps, from the trace tool,
+// with kicks ("STEP:MS") given.
+function bodiesAfter(scene, steps, kicks = []) {
+    const args = ["--scene", String(scene), "--steps", String(steps),
+                  ...kicks.flatMap((kick) => ["--kick", kick])];
     const rows = execFileSync(nativeTrace, args, { encoding: "utf8" }).trim().split("\n");
     return rows
         .slice(1)
@@ -537,6 +539,58 @@ describe("a display faster than 60 Hz", () => {
         await sleep(3000);
         const rate = ((await frames(page)) - first) / 3;
         assert.ok(rate <= 75 && rate >= 20, `${rate} steps per second`);
+        await page.close();
+    });
+});
+
+describe("a recorded session replayed on the page", () => {
+    const context = browserServing(pageDir);
+
+    // A session in the desktop's format (verlet-demo --record): two kicks in
+    // scene 0, 400 frames.
+    const kicks = ["30:483", "45:733"];
+    const recording = "verlet-recording 1\nwindow 1024 768\n" +
+        kicks.map((kick) => `key ${kick.replace(":", " space ")}\n`).join("") + "end 400\n";
+
+    async function replayedPage(text) {
+        const page = await openPage(context.browser.browser, context.url);
+        await waitForStartText(page);
+        const dir = mkdtempSync(join(tmpdir(), "verlet-web-replay-"));
+        try {
+            writeFileSync(join(dir, "session.txt"), text);
+            const reloaded = page.waitForNavigation({ waitUntil: "load" });
+            await (await page.$("#replay-file")).uploadFile(join(dir, "session.txt"));
+            await reloaded;
+        } finally {
+            rmSync(dir, { recursive: true, force: true });
+        }
+        return page;
+    }
+
+    test("moves the bodies as the trace tool does with its kicks, and ends after its frames", async () => {
+        const page = await replayedPage(recording);
+        await waitForStartText(page);
+        await page.click("#canvas");
+        await page.keyboard.press("Backspace"); // ignored while a replay plays
+        await waitForFrames(page, 80);
+        const steps = await freeze(page);
+        assert.ok(steps < 400, `${steps} frames before the freeze`);
+        await assertBodiesShown(page, bodiesAfter(0, steps, kicks));
+        const unkicked = await differencesFromBackground(page, bodiesAfter(0, steps));
+        assert.ok(unkicked.filter((d) => d < showsBackground).length >= 2, "the kicks changed nothing");
+        await focus(page);
+        await waitForFrames(page, 400, 30000);
+        await assertEnded(page);
+        assert.equal(await frames(page), 400);
+        await page.close();
+    });
+
+    test("a broken recording is refused with its line, and nothing runs", async () => {
+        const page = await replayedPage("verlet-recording 1\nwindow 1024 768\nkey 9 space 130\nkey 5 space 80\nend 9\n");
+        await page.waitForFunction(() => !document.getElementById("error").hidden);
+        assert.match(await page.$eval("#error", (e) => e.textContent),
+                     /The session cannot be replayed\.\nverlet-session: line 4: out of order/);
+        assert.equal(await frames(page), 0);
         await page.close();
     });
 });

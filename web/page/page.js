@@ -93,6 +93,33 @@ var Module = (function () {
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
     });
 
+    // "Replay a session": the page starts again with the chosen recording,
+    // which the program finds in its file system and plays instead of a live
+    // session (verlet-demo --replay on the desktop).
+    var replay = document.getElementById("replay");
+    var replayFile = document.getElementById("replay-file");
+    var replayKey = "verlet-replay";
+    replay.addEventListener("mousedown", function (event) { event.preventDefault(); });
+    replay.addEventListener("click", function () { replayFile.click(); });
+    replayFile.addEventListener("change", function () {
+        var file = replayFile.files[0];
+        if (!file) return;
+        file.text().then(function (text) {
+            try {
+                sessionStorage.setItem(replayKey, text);
+            } catch (e) {
+                showError("The session cannot be replayed: the browser would not keep it.");
+                return;
+            }
+            location.reload();
+        });
+    });
+    var replayText = null;
+    try {
+        replayText = sessionStorage.getItem(replayKey);
+        sessionStorage.removeItem(replayKey);
+    } catch (e) {}
+
     // The program ends through exit(), which unwinds out of it as an
     // exception: that is its normal end, not an error of the page.
     function isExit(thrown) {
@@ -143,6 +170,10 @@ var Module = (function () {
 
     return {
         canvas: canvas,
+        verletReplayGiven: replayText !== null,
+        preRun: [function () {
+            if (replayText !== null) FS.writeFile("/replay.txt", replayText);
+        }],
         fitCanvas: fitCanvas,
         scriptFailed: function () {
             loadFailed("verlet-demo.js: the download failed");
