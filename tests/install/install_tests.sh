@@ -9,7 +9,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 firstFrame=$(realpath "$2")
-shellTests=$(realpath "$(dirname "$0")/../shell")
+appTests=$(realpath "$(dirname "$0")/../app")
 . "$(dirname "$0")/../harness/servers.sh"
 begin_work verlet-install
 
@@ -48,7 +48,7 @@ loadedLibraries() { # PROGRAM OUTPUT_FOLDER
     local folder
     folder=$(mktemp -d "$work/libraries-XXXX")
     (cd "$folder" && LD_DEBUG=files LD_DEBUG_OUTPUT=$2/x11 "$firstFrame" "$1") >/dev/null 2>&1 || true
-    (cd "$folder" && "$shellTests/under_weston.sh" --ready "$build/tests/shell/wayland_ready" \
+    (cd "$folder" && "$appTests/under_weston.sh" --ready "$build/tests/app/wayland_ready" \
         env LD_DEBUG=files LD_DEBUG_OUTPUT=$2/wayland timeout 5 "$1") >/dev/null 2>&1 || true
     cat "$2"/* | sed -n 's/.*calling init: //p' | grep -v '/alsa-lib/' | sort -u
 }

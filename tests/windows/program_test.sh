@@ -19,8 +19,8 @@ set -euo pipefail
 
 case=$1 demo=$2 probe=$3 native=$4 assets=$5
 title="Verlet Demo"
-x_probe=$native/tests/pulse/x_probe
-hits_heard=$native/tests/pulse/hits_heard
+x_probe=$native/tests/app/x_probe
+hits_heard=$native/tests/app/hits_heard
 picture_match=$native/tests/harness/picture_match
 trace=$native/verlet-trace
 capture=$native/verlet-capture

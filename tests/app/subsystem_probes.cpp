@@ -1,4 +1,4 @@
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/subsystem_probes.h"
 
 #include "base/shell_values.h"
 #include "physics/world.h"

@@ -8,8 +8,8 @@
 #include "platform/window_scripted.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
-#include "tests/shell/shell_run.h"
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/shell_run.h"
+#include "tests/app/subsystem_probes.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,8 @@
 #include "physics/world.h"
 #include "platform/clock_manual.h"
 #include "platform/window_scripted.h"
-#include "tests/shell/shell_run.h"
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/shell_run.h"
+#include "tests/app/subsystem_probes.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 // sizes into its file's header only when the device is closed: a complete
 // header shows that the program closed its sound device on the way out.
 
-#include "tests/shell/x_client.h"
-#include "tests/shell/x_server.h"
+#include "tests/app/x_client.h"
+#include "tests/app/x_server.h"
 
 #include <gtest/gtest.h>
 

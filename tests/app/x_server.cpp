@@ -1,4 +1,4 @@
-#include "tests/shell/x_server.h"
+#include "tests/app/x_server.h"
 
 #include <csignal>
 #include <cstdio>

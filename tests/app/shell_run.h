@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/window.h"
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/subsystem_probes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

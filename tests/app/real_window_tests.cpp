@@ -11,9 +11,9 @@
 #include "platform/window_keys.h"
 #include "platform/window_sdl.h"
 #include "settings/settings.h"
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/subsystem_probes.h"
 
-#include "tests/shell/x_client.h"
+#include "tests/app/x_client.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

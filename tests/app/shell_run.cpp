@@ -1,4 +1,4 @@
-#include "tests/shell/shell_run.h"
+#include "tests/app/shell_run.h"
 
 #include "app/shell.h"
 #include "base/fatal_error.h"
@@ -11,7 +11,7 @@
 #include "sound/sound_bank.h"
 #include "tests/harness/program_run.h"
 #include "tests/harness/scratch_folder.h"
-#include "tests/shell/subsystem_probes.h"
+#include "tests/app/subsystem_probes.h"
 
 #include <cstdio>
 #include <cstdlib>

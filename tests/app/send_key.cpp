@@ -1,7 +1,7 @@
 // verlet-send-key KEY: presses and releases KEY ("Return") in the first
 // top-level window of the X server of VERLET_WESTON_X_DISPLAY (weston's own
 // window, which hands the key to the Wayland client that has the keyboard).
-#include "tests/shell/x_client.h"
+#include "tests/app/x_client.h"
 
 #include <cstdio>
 #include <cstdlib>

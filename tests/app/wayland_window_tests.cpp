@@ -10,8 +10,8 @@
 #include "physics/world.h"
 #include "platform/window_hooks.h"
 #include "settings/settings.h"
-#include "tests/shell/subsystem_probes.h"
-#include "tests/shell/x_client.h"
+#include "tests/app/subsystem_probes.h"
+#include "tests/app/x_client.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/shell/x_client.h"
+#include "tests/app/x_client.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

@@ -7,7 +7,7 @@
 #include "platform/window_error_text.h"
 #include "platform/window_frame.h"
 #include "platform/window_scripted.h"
-#include "tests/shell/shell_run.h"
+#include "tests/app/shell_run.h"
 
 #include <string>
 
