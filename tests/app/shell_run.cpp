@@ -9,9 +9,9 @@
 #include "platform/window_scripted.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
+#include "tests/app/subsystem_probes.h"
 #include "tests/harness/program_run.h"
 #include "tests/harness/scratch_folder.h"
-#include "tests/app/subsystem_probes.h"
 
 #include <cstdio>
 #include <cstdlib>
