@@ -1,5 +1,5 @@
 // Golden runs: every scene, built in a 1024 x 768 window and kicked eight times,
-// stepped 240 times and compared with tests/core/golden_runs.txt, which pins
+// stepped 240 times and compared with tests/physics/golden_runs.txt, which pins
 // the whole run. Any change to the order of the step, to a rounding in a
 // builder or a kick, or to a constant shows here, and the failure names the
 // first step and body that differ.
@@ -19,8 +19,8 @@
 //
 // After a deliberate change of the simulation, write the file again and look
 // at what changed:
-//   VERLET_WRITE_GOLDEN=tests/core/golden_runs.txt
-//       build/tests/core/core_tests --gtest_filter=GoldenRuns.*
+//   VERLET_WRITE_GOLDEN=tests/physics/golden_runs.txt
+//       build/tests/physics/physics_tests --gtest_filter=GoldenRuns.*
 
 #include "base/shell_values.h"
 #include "physics/impulses.h"
