@@ -58,6 +58,17 @@ replay() { # replay NAME: the capture tool's trace of the recording into NAME.cs
         2>"$work/capture.log" || fail "the replay ended with $?"
 }
 
+# The capture tool refuses the recording with exit code 1, saying EXPECTED on
+# one line, and writes no trace.
+refused() { # EXPECTED
+    local code=0
+    "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/t.csv" \
+        2>"$work/capture.log" || code=$?
+    [ "$code" -eq 1 ] || fail "the recording was replayed (exit $code)"
+    [ "$(cat "$work/capture.log")" = "$1" ] || fail "said: $(cat "$work/capture.log")"
+    [ ! -e "$work/t.csv" ] || fail "a refused replay wrote a trace"
+}
+
 case $case in
 kicks)
     session space "space space" space
@@ -107,25 +118,14 @@ killed)
     reap "$program" || true
     grep -q '^key ' "$work/session.txt" || fail "the killed session left no key line"
     lines=$(wc -l <"$work/session.txt")
-    code=0
-    "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/t.csv" \
-        2>"$work/capture.log" || code=$?
-    [ "$code" -eq 1 ] || fail "a truncated recording was replayed (exit $code)"
-    expected="verlet-capture: $work/session.txt: line $((lines + 1)): missing: the recording is truncated (no end line: the session did not end normally)"
-    [ "$(cat "$work/capture.log")" = "$expected" ] || fail "said: $(cat "$work/capture.log")"
-    [ ! -e "$work/t.csv" ] || fail "a refused replay wrote a trace"
+    refused "verlet-capture: $work/session.txt: line $((lines + 1)): missing: the recording is truncated (no end line: the session did not end normally)"
     ;;
 size)
     session space
     sed -i 's/width="1024" height="768"/width="800" height="600"/' "$work/assets/gamesettings.xml"
     grep -q 'width="800"' "$work/assets/gamesettings.xml" || fail "the settings did not change"
-    code=0
-    "$capture" --dir "$work/assets" --replay "$work/session.txt" --trace "$work/t.csv" \
-        2>"$work/capture.log" || code=$?
-    [ "$code" -eq 1 ] || fail "a replay in another window size ran (exit $code)"
     expected="verlet-capture: $work/session.txt: recorded in a 1024 x 768 window, but the settings give 800 x 600: the bodies would not move as they did"
-    [ "$(cat "$work/capture.log")" = "$expected" ] || fail "said: $(cat "$work/capture.log")"
-    [ ! -e "$work/t.csv" ] || fail "a refused replay wrote a trace"
+    refused "$expected"
     code=0
     (cd "$work/assets" && exec "$demo" --replay "$work/session.txt") 2>"$work/window.log" ||
         code=$?

@@ -1,7 +1,8 @@
 // What the page tests share: the web build's folders, a server of the page on
 // 127.0.0.1, and Debian's Chromium, headless, driven with puppeteer-core.
 // Each test run starts its own server and browser and stops them after.
-import { mkdtempSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -103,6 +104,21 @@ export async function frames(page) {
 
 export async function waitForFrames(page, count, timeout = 20000) {
     await page.waitForFunction((n) => (window.Module?.verletPresented ?? 0) >= n, { timeout, polling: 20 }, count);
+}
+
+// What a command prints, through a file: node ends a process before its
+// writes to a pipe are out, a file it writes at once.
+export function outputOf(command, args) {
+    const dir = mkdtempSync(join(tmpdir(), "verlet-web-run-"));
+    const output = join(dir, "output.txt");
+    const fd = openSync(output, "w");
+    try {
+        execFileSync(command, args, { stdio: ["ignore", fd, "inherit"] });
+        return readFileSync(output, "utf8");
+    } finally {
+        closeSync(fd);
+        rmSync(dir, { recursive: true, force: true });
+    }
 }
 
 export function sleep(ms) {

@@ -4,13 +4,14 @@
 // own recording of such a session would.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-    assetsDir, frames, instrumentPage, pageDir, sleep, startBrowser, startServer, waitForFrames,
+    assetsDir, frames, instrumentPage, outputOf, pageDir, sleep, startBrowser, startServer,
+    waitForFrames,
 } from "./harness.mjs";
 
 const nativeTrace = resolve(process.env.VERLET_NATIVE_TRACE || "build/verlet-trace");
@@ -40,19 +41,6 @@ async function download(page) {
         const file = window.verletDownloads.find((d) => d.url === saved.url);
         return { name: saved.name, text: file.text };
     });
-}
-
-function run(command, args) {
-    const dir = mkdtempSync(join(tmpdir(), "verlet-web-session-"));
-    const output = join(dir, "out.csv");
-    const fd = openSync(output, "w");
-    try {
-        execFileSync(command, args, { stdio: ["ignore", fd, "inherit"] });
-        return readFileSync(output, "utf8");
-    } finally {
-        closeSync(fd);
-        rmSync(dir, { recursive: true, force: true });
-    }
 }
 
 // The recording replayed by the desktop's capture tool: its trace.
@@ -116,7 +104,7 @@ describe("a session on the page", () => {
             assert.equal(name, "space");
             return ["--kick", `${frame}:${ms}`];
         });
-        const expected = run(nativeTrace, ["--scene", "0", "--steps", String(end), ...kicks])
+        const expected = outputOf(nativeTrace, ["--scene", "0", "--steps", String(end), ...kicks])
             .split("\n").filter((row) => !row.startsWith("0,")).join("\n");
         assert.equal(replayedTrace(saved.text), expected);
         await page.close();

@@ -3,12 +3,10 @@
 // bodies as the native trace tool, the angles (atan2 of each libm) within 1e-6.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { test } from "node:test";
 
-import { workDir } from "./harness.mjs";
+import { outputOf, workDir } from "./harness.mjs";
 
 const nativeTrace = resolve(process.env.VERLET_NATIVE_TRACE || "build/verlet-trace");
 const webTrace = join(workDir, "cmake", "verlet-trace.js");
@@ -16,20 +14,6 @@ const webTrace = join(workDir, "cmake", "verlet-trace.js");
 const angleColumn = "angle";
 const angleTolerance = 1e-6;
 
-// Into a file: node ends a process before its writes to a pipe are out, a
-// file it writes at once.
-function run(command, args) {
-    const dir = mkdtempSync(join(tmpdir(), "verlet-web-trace-"));
-    const output = join(dir, "trace.csv");
-    const fd = openSync(output, "w");
-    try {
-        execFileSync(command, args, { stdio: ["ignore", fd, "inherit"] });
-        return readFileSync(output, "utf8");
-    } finally {
-        closeSync(fd);
-        rmSync(dir, { recursive: true, force: true });
-    }
-}
 
 function traceArguments(scene) {
     return ["--scene", String(scene), "--steps", "600", "--kick", "60:1234", "--kick", "250:987654",
@@ -39,8 +23,8 @@ function traceArguments(scene) {
 for (let scene = 0; scene < 8; ++scene) {
     test(`scene ${scene}: the web trace is the native one`, () => {
         const args = traceArguments(scene);
-        const native = run(nativeTrace, args).trimEnd().split("\n");
-        const web = run("node", ["--no-experimental-fetch", webTrace, ...args]).trimEnd().split("\n");
+        const native = outputOf(nativeTrace, args).trimEnd().split("\n");
+        const web = outputOf("node", ["--no-experimental-fetch", webTrace, ...args]).trimEnd().split("\n");
         assert.equal(web.length, native.length, "as many rows");
         const columns = native[0].split(",");
         assert.deepEqual(web[0].split(","), columns);
