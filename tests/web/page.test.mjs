@@ -120,10 +120,11 @@ async function assertBodiesShown(page, bodies) {
 // Blurring the canvas deactivates the program; the frames then stop.
 async function freeze(page) {
     await page.evaluate(() => document.getElementById("canvas").blur());
-    // The frame under way when the blur came in may still be presented.
+    // The frame under way when the blur came in may still be presented, on
+    // an animation frame that a busy machine can hold up.
     let count = await frames(page);
     for (;;) {
-        await sleep(150);
+        await sleep(300);
         const now = await frames(page);
         if (now === count) {
             return now;
@@ -159,7 +160,7 @@ function browserServing(dir, flags = []) {
 const startText = "click or press Tab to start";
 
 async function waitForStartText(page) {
-    await page.waitForFunction((text) => document.getElementById("start").textContent === text, {}, startText);
+    await page.waitForFunction((text) => document.getElementById("start-text").textContent === text, {}, startText);
 }
 
 // A page of its own with the program running: loaded, clicked (tapped where
@@ -272,8 +273,28 @@ describe("the page", () => {
         const page = await startedPage(context, { messages });
         await page.keyboard.press("Escape");
         await assertEnded(page);
-        assert.match(await page.$eval("#ended", (e) => e.textContent), /Reload the page/);
+        assert.match(await page.$eval("#ended", (e) => e.textContent), /has ended/);
+        assert.ok(await visible(page, "#start-again"));
         assert.ok(!(await visible(page, "#error")));
+        assert.deepEqual(messages.filter((m) => /error|abort/i.test(m)), []);
+        await page.close();
+    });
+
+    test("Quit in scene 1, then Start again: the program runs afresh from scene 0, without a reload", async () => {
+        const messages = [];
+        const page = await startedPage(context, { messages });
+        await page.evaluate(() => (window.verletSamePage = true));
+        await page.keyboard.press("Backspace");
+        await waitForFrames(page, (await frames(page)) + 10);
+        await page.click("#controls button.apart"); // Quit
+        await assertEnded(page);
+        await page.click("#start-again");
+        await waitForFrames(page, 20);
+        const steps = await freeze(page);
+        assert.ok(await page.evaluate(() => window.verletSamePage), "the page was loaded again");
+        assert.notEqual(await page.$eval("#canvas", (c) => c.style.visibility), "hidden");
+        await assertBackgroundShown(page);
+        await assertBodiesShown(page, bodiesAfter(0, steps));
         assert.deepEqual(messages.filter((m) => /error|abort/i.test(m)), []);
         await page.close();
     });

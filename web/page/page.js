@@ -4,30 +4,51 @@
 // "paused" while the canvas is without focus, shows the program's error box
 // and every load failure in the error panel, gives the on-screen controls
 // that press the program's keys and the one that downloads the session, and
-// says when the program has ended. What the overlays say is also read out
-// (the live region).
+// says when the program has ended, with a control that starts it again. It
+// loads the program itself, with a progress bar in bytes of the whole (the
+// sizes come from build.json), and names the file that failed. The live
+// region says what is true now: loading, running, paused, ended or the error.
 "use strict";
 
 var Module = (function () {
     var canvas = document.getElementById("canvas");
     var stage = document.getElementById("stage");
     var start = document.getElementById("start");
+    var startText = document.getElementById("start-text");
+    var progress = document.getElementById("progress");
+    var progressText = document.getElementById("progress-text");
     var paused = document.getElementById("paused");
     var ended = document.getElementById("ended");
+    var endedText = document.getElementById("ended-text");
+    var startAgain = document.getElementById("start-again");
     var status = document.getElementById("status");
     var panel = document.getElementById("error");
     var body = document.body;
 
     var ready = false; // the program has started running
     var finished = false; // ended, or stopped by an error
+    var loadingNow = true;
+    // With reduced motion asked for, nothing moves until a click says so
+    // (as always), and the page says why it waits.
+    var reducedMotion = window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)").matches;
+    var waitingText = reducedMotion ?
+        "paused for reduced motion — click or press Tab to run the demo" : "click or press Tab to start";
 
     function announce(text) {
         status.textContent = text;
     }
 
+    // What the live region says for each overlay, or for none (running).
+    function stateText(overlay) {
+        if (overlay === start) return loadingNow ? "loading: " + progressText.textContent : startText.textContent;
+        if (overlay === paused) return "paused — click to continue";
+        if (overlay === ended) return endedText.textContent;
+        return "running";
+    }
+
     function showOnly(overlay) {
         [start, paused, ended].forEach(function (o) { o.hidden = o !== overlay; });
-        if (overlay) announce(overlay.textContent);
+        announce(stateText(overlay));
         body.classList.toggle("idle", overlay === start || overlay === paused);
     }
 
@@ -50,6 +71,7 @@ var Module = (function () {
         finished = true;
         panel.textContent = text;
         panel.hidden = false;
+        announce("error: " + text);
         body.classList.add("finished");
         body.classList.remove("idle");
         [start, paused].forEach(function (o) { o.hidden = true; });
@@ -59,8 +81,15 @@ var Module = (function () {
         if (!finished) showError("The demo could not be loaded: " + what);
     }
 
+    // A tap or click while loading is remembered (the canvas keeps the
+    // focus) and the program starts once it is ready; the progress stays.
     canvas.addEventListener("focus", function () {
-        if (!finished) showOnly(null);
+        if (finished) return;
+        if (!ready) {
+            startText.textContent = loadingNow ? "loading… the demo starts once it is loaded" : "starting…";
+            return;
+        }
+        showOnly(null);
     });
     canvas.addEventListener("blur", function () {
         if (ready && !finished) showOnly(paused);
@@ -138,15 +167,23 @@ var Module = (function () {
         }
         return text;
     }
+    // Notices of the browser that are no error of the page.
+    function notice(text) {
+        return /ResizeObserver loop/.test(String(text || ""));
+    }
     window.addEventListener("error", function (event) {
-        if (isExit(event.error)) {
+        if (notice(event.message)) {
+            event.preventDefault();
+        } else if (isExit(event.error)) {
             event.preventDefault();
         } else if (!ready) {
             loadFailed(failureText(event.error, event.message));
         }
     });
     window.addEventListener("unhandledrejection", function (event) {
-        if (isExit(event.reason)) {
+        if (notice(event.reason && (event.reason.message || event.reason))) {
+            event.preventDefault();
+        } else if (isExit(event.reason)) {
             event.preventDefault();
         } else if (!ready) {
             loadFailed(failureText(event.reason));
@@ -168,12 +205,178 @@ var Module = (function () {
         }
     }
 
-    return {
+    // Loading: the program's script, its WebAssembly and its data file, each
+    // read as it comes in, counted against the sizes build.json gives.
+    var expectedSizes = {};
+    var loadedBytes = {};
+    var kept = null; // what a new start runs again: { wasm, data, script }
+    var lastAnnounced = -1;
+
+    function megabytes(bytes) {
+        return (bytes / 1e6).toFixed(1);
+    }
+
+    function showProgress() {
+        var loaded = 0;
+        var total = 0;
+        var known = true;
+        ["verlet-demo.js", "verlet-demo.wasm", "verlet-demo.data"].forEach(function (name) {
+            loaded += loadedBytes[name] || 0;
+            if (expectedSizes[name] === undefined) known = false;
+            total += expectedSizes[name] || 0;
+        });
+        progress.hidden = false;
+        if (known && total > 0) {
+            progress.max = total;
+            progress.value = Math.min(loaded, total);
+            progressText.textContent = megabytes(loaded) + " of " + megabytes(total) + " MB";
+        } else {
+            progress.removeAttribute("value");
+            progressText.textContent = megabytes(loaded) + " MB";
+        }
+        // Read out at every quarter, not at every chunk.
+        var quarter = known && total > 0 ? Math.floor(4 * loaded / total) : -1;
+        if (quarter !== lastAnnounced && loadingNow && !start.hidden) {
+            lastAnnounced = quarter;
+            announce(stateText(start));
+        }
+    }
+
+    function failure(text) {
+        var error = new Error(text);
+        error.verletLoad = true;
+        return error;
+    }
+
+    function fetchPart(name) {
+        return fetch(name).then(function (response) {
+            if (!response.ok) {
+                throw failure(name + (response.status === 404 ? ": not found on the server (404)" :
+                    ": the server answered " + response.status));
+            }
+            if (!response.body || !response.body.getReader) {
+                return response.arrayBuffer().then(function (buffer) {
+                    loadedBytes[name] = buffer.byteLength;
+                    showProgress();
+                    return new Uint8Array(buffer);
+                });
+            }
+            var reader = response.body.getReader();
+            var chunks = [];
+            function next() {
+                return reader.read().then(function (part) {
+                    if (part.done) return chunks;
+                    chunks.push(part.value);
+                    loadedBytes[name] = (loadedBytes[name] || 0) + part.value.length;
+                    showProgress();
+                    return next();
+                });
+            }
+            return next().then(function () {
+                var bytes = new Uint8Array(loadedBytes[name] || 0);
+                var at = 0;
+                chunks.forEach(function (chunk) { bytes.set(chunk, at); at += chunk.length; });
+                return bytes;
+            });
+        }, function () {
+            throw failure(name + ": the download failed");
+        }).then(function (bytes) {
+            var expected = expectedSizes[name];
+            if (expected !== undefined && bytes.length !== expected) {
+                throw failure(name + " is " + bytes.length + " bytes where this build's is " + expected +
+                    " bytes: the file is cut short or from another build");
+            }
+            return bytes;
+        }, function (error) {
+            throw error.verletLoad ? error : failure(name + ": the download broke off (" + error.message + ")");
+        });
+    }
+
+    // Runs the program from what was loaded: the script goes in last, as the
+    // data file is already at hand when it asks for it.
+    function runProgram(module) {
+        module.instantiateWasm = function (imports, receive) {
+            WebAssembly.instantiate(kept.wasm, imports).then(function (result) {
+                receive(result.instance, result.module);
+            }, function (error) {
+                loadFailed("verlet-demo.wasm: not a program this page can run (" + error.message + ")");
+            });
+            return {};
+        };
+        module.getPreloadedPackage = function () {
+            return kept.data.slice().buffer;
+        };
+        var script = document.createElement("script");
+        script.text = kept.script;
+        document.body.appendChild(script);
+    }
+
+    function load() {
+        var sizes = fetch("build.json").then(function (response) {
+            return response.ok ? response.json() : null;
+        }).then(function (info) {
+            expectedSizes = (info && info.sizes) || {};
+            showProgress();
+        }, function () {});
+        var parts = ["verlet-demo.wasm", "verlet-demo.data", "verlet-demo.js"].map(fetchPart);
+        showProgress();
+        Promise.all([sizes].concat(parts)).then(function (loaded) {
+            // Checked again against sizes that came in after a part.
+            ["verlet-demo.wasm", "verlet-demo.data", "verlet-demo.js"].forEach(function (name, i) {
+                var expected = expectedSizes[name];
+                if (expected !== undefined && loaded[i + 1].length !== expected) {
+                    throw failure(name + " is " + loaded[i + 1].length + " bytes where this build's is " +
+                        expected + " bytes: the file is cut short or from another build");
+                }
+            });
+            return loaded;
+        }).then(function (loaded) {
+            kept = { wasm: loaded[1], data: loaded[2], script: new TextDecoder().decode(loaded[3]) };
+            loadingNow = false;
+            startText.textContent = "starting…";
+            progress.hidden = true;
+            progressText.textContent = "";
+            runProgram(window.Module);
+        }).catch(function (error) {
+            loadFailed(error.message);
+        });
+    }
+
+    if (location.protocol !== "file:") {
+        setTimeout(load, 0);
+    }
+
+    // Start again: the program afresh from what is already loaded, in the
+    // same page: new settings, scene 0.
+    startAgain.addEventListener("click", function () {
+        if (!kept || !finished || !panel.hidden) return;
+        finished = false;
+        ready = false;
+        body.classList.remove("finished");
+        canvas.style.visibility = "";
+        startText.textContent = "starting…";
+        showOnly(start);
+        // The program's script declares these without a value, which a
+        // second run of it would take over from the first.
+        replayText = null; // a live session
+        window.calledRun = undefined;
+        window.EXITSTATUS = undefined;
+        window.Module = makeModule();
+        runProgram(window.Module);
+        canvas.focus();
+    });
+
+    function makeModule() {
+        return {
         canvas: canvas,
         verletReplayGiven: replayText !== null,
         preRun: [function () {
             if (replayText !== null) FS.writeFile("/replay.txt", replayText);
         }],
+        // The program reads its pictures and sounds itself: the browser need
+        // not decode the packed files first.
+        noImageDecoding: true,
+        noAudioDecoding: true,
         fitCanvas: fitCanvas,
         scriptFailed: function () {
             loadFailed("verlet-demo.js: the download failed");
@@ -181,8 +384,12 @@ var Module = (function () {
         onRuntimeInitialized: function () {
             ready = true;
             setTimeout(keepForNextVisit, 1000);
-            if (document.activeElement !== canvas && !finished) {
-                start.textContent = "click or press Tab to start";
+            if (finished) return;
+            // A tap while loading has left the focus on the canvas: it runs.
+            if (document.activeElement === canvas) {
+                showOnly(null);
+            } else {
+                startText.textContent = waitingText;
                 showOnly(start);
             }
         },
@@ -196,8 +403,8 @@ var Module = (function () {
             finished = true;
             body.classList.add("finished");
             body.classList.remove("idle");
-            ended.textContent = stopped || code !== 0 ? "The demo stopped." :
-                "The demo has ended. Reload the page to start it again.";
+            endedText.textContent = stopped || code !== 0 ? "The demo stopped." : "The demo has ended.";
+            startAgain.hidden = !panel.hidden;
             showOnly(ended);
         },
         onAbort: function (what) {
@@ -207,5 +414,7 @@ var Module = (function () {
                 loadFailed(failureText(what));
             }
         },
-    };
+        };
+    }
+    return makeModule();
 })();
