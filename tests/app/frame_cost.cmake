@@ -1,5 +1,6 @@
 # Checks of the frame's cost that are not timings: no allocation per frame,
-# no work while inactive, and presentation paced to the display.
+# no work while inactive, and presentation paced to the display (the pacing
+# rule itself is tested in tests/platform/graphics/).
 # The whole program on the scripted window, a manual clock and the recording
 # graphics and sound layers, with a counting allocator.
 set(perf_program_backends
@@ -35,8 +36,3 @@ if(found)
                      0 50 59.94 60 75 90 100 120 144 165 240)
     set_tests_properties(perf_pacing_under_x PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
 endif()
-
-# The pacing rule itself, on a fake clock.
-add_executable(perf_present_pacing_tests ${CMAKE_CURRENT_LIST_DIR}/present_pacing_test.cpp)
-target_link_libraries(perf_present_pacing_tests PRIVATE platform_present_pacing GTest::gtest_main)
-gtest_discover_tests(perf_present_pacing_tests)

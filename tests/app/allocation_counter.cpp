@@ -1,4 +1,4 @@
-#include "tests/perf/allocation_counter.h"
+#include "tests/app/allocation_counter.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
