@@ -1,7 +1,7 @@
 // After the first frame of a scene, frames allocate nothing: 1,000 frames of
 // every scene, with kicks, on the recording graphics and sound layers.
-#include "tests/harness/program_run.h"
 #include "tests/app/allocation_counter.h"
+#include "tests/harness/program_run.h"
 
 #include "app/shell.h"
 #include "physics/impulses.h"
