@@ -5,8 +5,8 @@ set(packagingDir ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(generatedDir ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS verlet-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/verlet-demo
-        FILES_MATCHING PATTERN "*.xml" PATTERN "*.png" PATTERN "*.wav" PATTERN "icons" EXCLUDE)
+include(${PROJECT_SOURCE_DIR}/cmake/shipped-assets.cmake)
+verlet_install_assets(${PROJECT_SOURCE_DIR}/assets ${CMAKE_INSTALL_DATADIR}/verlet-demo)
 foreach(size IN LISTS VERLET_ICON_SIZES)
     if(EXISTS ${VERLET_ICON_DIR}/icon-${size}.png)
         install(FILES ${VERLET_ICON_DIR}/icon-${size}.png

@@ -3,7 +3,8 @@
 # must show the same), in a copy of the source tree and with a home folder of
 # their own (`~/.local` is the prefix they name): they must build and install
 # the program with its manual page, and the installed program must answer
-# --version.
+# --version. Files in assets/ that are not shipped (capture frames in
+# assets/out/, a picture of one's own) stay out of the install.
 #   readme_install.sh SOURCE_DIR
 set -euo pipefail
 source=$(realpath "$1")
@@ -30,6 +31,10 @@ diff -u --label README.md --label docs/install.md "$work/commands" "$work/instal
 mkdir "$work/source" "$work/home"
 tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=./out \
     --exclude=node_modules -cf - . | tar -C "$work/source" -xf -
+mkdir -p "$work/source/assets/out"
+for stray in out/frame-0001.png out/frame-0001.wav mine.png mine.wav notes.xml; do
+    cp "$work/source/assets/ball.png" "$work/source/assets/$stray"
+done
 echo "README's Install commands:" && cat "$work/commands"
 (cd "$work/source" && HOME=$work/home CMAKE_BUILD_PARALLEL_LEVEL=4 bash -euo pipefail "$work/commands")
 
@@ -41,6 +46,12 @@ for file in bin/verlet-demo share/man/man6/verlet-demo.6.gz share/verlet-demo/ga
         failures=$((failures + 1))
     }
 done
+shipped="background.png ball.png bounce.wav gamesettings.xml knock.wav spring.png stick.png thud.wav woodcircle.png"
+installed=$(cd "$work/home/.local/share/verlet-demo" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs)
+[[ "$installed" == "$shipped" ]] || {
+    echo "FAILED: share/verlet-demo/ holds '$installed', not the shipped '$shipped'" >&2
+    failures=$((failures + 1))
+}
 version=$("$work/home/.local/bin/verlet-demo" --version) || failures=$((failures + 1))
 [[ "$version" == "verlet-demo "* ]] || {
     echo "FAILED: --version printed '$version'" >&2
