@@ -1,6 +1,7 @@
 # What the browser and the Windows builds link instead of the desktop's
 # packages: the libraries compiled from Debian's own source packages, which
-# cmake/unpack-debian-sources unpacks into VERLET_DEBIAN_SOURCES (TinyXML),
+# cmake/unpack-debian-sources unpacks into VERLET_DEBIAN_SOURCES (TinyXML here;
+# libpng, zlib and libjpeg-turbo in cmake/picture-libraries.cmake),
 # and stb_image from the system's headers.
 set(VERLET_DEBIAN_SOURCES "" CACHE PATH
     "The folder cmake/unpack-debian-sources unpacked Debian's source packages into")

@@ -1,5 +1,7 @@
 // Fuzzes picture loading into the padded image a texture is made from, from
-// memory and through a file, as the renderer loads the background and sprites.
+// memory and through a file, as the renderer loads the background and sprites:
+// libpng, libjpeg-turbo and stb_image's BMP and TGA readers, all compiled here
+// with the sanitizers and the fuzzer's coverage.
 
 #include "fuzz/fuzz_files.h"
 #include "platform/picture.h"
@@ -38,9 +40,11 @@ void checkPadded(const PaddedPicture& picture) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A few bytes can claim thousands of pixels a side, and stb reads what is
-    // missing as zeros: such a picture takes seconds under the sanitizers and
-    // shows nothing new. Sizes up to the limit are covered by the tests.
+    // A few bytes can claim thousands of pixels a side, and stb's BMP and TGA
+    // readers read what is missing as zeros (libpng and libjpeg refuse such a
+    // file, but only once its picture is allocated): such a picture takes
+    // seconds under the sanitizers and shows nothing new. Sizes up to the limit are covered by the
+    // tests.
     int width = 0, height = 0;
     if (readPictureSize(data, size, &width, &height) && double(width) * height > 1024.0 * 1024.0) {
         return 0;

@@ -15,6 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -235,6 +236,54 @@ TEST_F(GlRenderTest, PaddingOfAPictureWhoseSidesAreNotPowersOfTwoIsTransparent) 
     expectColour(150, 105, red);
     expectColour(168, 128, blue);
     expectColour(120, 99, blue);
+}
+
+// Sprites naming one file share one texture, decoded once; the pictures of
+// all textures stay within the budget, and one that would pass it is refused
+// before it is decoded, with the budget in its reason.
+TEST_F(GlRenderTest, AFileNamedAgainSharesItsTextureWithinThePictureBudget) {
+    open(64, 64, writePicture("budget_blue", 64, 64, solid(blue)));
+    GraphicsDevice* device = currentGraphicsDevice();
+    // With its chain a 4096 x 4096 picture takes 85.3 MiB: beside the
+    // background two fit in 256 MiB, a third does not.
+    const std::string big = writePicture("budget_big", 4096, 4096, solid(red));
+    std::vector<std::string> copies;
+    for (const char* name : {"b", "c"}) {
+        copies.push_back(big + "." + name + ".png");
+        std::FILE* from = std::fopen(big.c_str(), "rb");
+        std::FILE* to = std::fopen(copies.back().c_str(), "wb");
+        ASSERT_TRUE(from && to);
+        for (int c; (c = std::fgetc(from)) != EOF;) {
+            std::fputc(c, to);
+        }
+        std::fclose(from);
+        std::fclose(to);
+    }
+    std::vector<Texture*> shared(5, nullptr);
+    for (Texture*& texture : shared) {
+        PictureInfo info{};
+        ASSERT_TRUE(createTextureFromFile(device, big.c_str(), 0, &info, &texture))
+            << textureFileProblem();
+        EXPECT_EQ(info.width, 4096u);
+        EXPECT_EQ(texture, shared[0]);
+    }
+    Texture *second = nullptr, *third = nullptr;
+    ASSERT_TRUE(createTextureFromFile(device, copies[0].c_str(), 0, nullptr, &second))
+        << textureFileProblem();
+    EXPECT_FALSE(createTextureFromFile(device, copies[1].c_str(), 0, nullptr, &third));
+    EXPECT_STREQ(textureFileProblem(),
+                 "4096 x 4096 pixels take 86 MiB padded and with their mipmaps, and the pictures "
+                 "loaded before it 171 MiB; all pictures together may take 256 MiB");
+    // Each release lets one user go; the last gives the picture's room back.
+    for (int i = 0; i < 4; ++i) {
+        releaseTexture(shared[0]);
+    }
+    EXPECT_FALSE(createTextureFromFile(device, copies[1].c_str(), 0, nullptr, &third));
+    releaseTexture(shared[0]);
+    ASSERT_TRUE(createTextureFromFile(device, copies[1].c_str(), 0, nullptr, &third))
+        << textureFileProblem();
+    releaseTexture(second);
+    releaseTexture(third);
 }
 
 TEST_F(GlRenderTest, ExactlyOneNegativeScaleTurnsTheQuadAwayAndCullsIt) {

@@ -282,9 +282,18 @@ const char* textureFileProblem() {
 }
 
 void releaseTexture(Texture* texture) {
+    // A texture shared by loads of one file lives until its last user lets go.
+    if (--texture->users > 0) {
+        return;
+    }
     if (ownsContext(texture->device)) {
         GraphicsDevice* device = texture->device;
         glDeleteTextures(1, &texture->name);
+        for (const KeptTexture& kept : device->textures) {
+            if (kept.texture == texture) {
+                givePictureBytesBack(&device->pictureBudget, kept.heldBytes);
+            }
+        }
         device->textures.erase(
             std::remove_if(device->textures.begin(), device->textures.end(),
                            [texture](const KeptTexture& kept) { return kept.texture == texture; }),

@@ -89,8 +89,13 @@ struct StretchedDraw {
 // A texture made from a picture file, with the padded picture where the
 // context can be lost, so that the texture can be made again.
 struct KeptTexture {
-    Texture* texture;
+    Texture* texture = nullptr;
     PaddedPicture picture;
+    // A file loaded again with the same mipmap levels shares the texture.
+    std::string file;
+    unsigned mipLevels = 0;
+    PictureInfo info{};
+    std::uint64_t heldBytes = 0; // counted in the device's picture budget
 };
 
 struct GraphicsDevice {
@@ -140,6 +145,8 @@ struct GraphicsDevice {
     // lost context comes back.
     std::vector<VertexBuffer*> buffers;
     std::vector<KeptTexture> textures;
+    // What the pictures of those textures take together.
+    PictureBudget pictureBudget;
 };
 
 struct GraphicsSurface {
@@ -161,6 +168,7 @@ struct Texture {
     // left) is opaque; the rest may not be. The picture's own size when the
     // picture is opaque, else 0 x 0.
     int opaqueWidth, opaqueHeight;
+    int users = 1; // each load of its file, until as many releases
 };
 
 // The context on the device's window (device->handle): made current by

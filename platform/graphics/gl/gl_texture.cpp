@@ -90,16 +90,44 @@ void opaqueCorner(const PaddedPicture& picture, int* width, int* height) {
 
 } // namespace
 
+namespace {
+
+// The texture of file with these levels already on the device, now with one
+// user more; null when there is none.
+Texture* sharedTexture(GraphicsDevice* device, const char* file, unsigned mipLevels,
+                       PictureInfo* info) {
+    for (KeptTexture& kept : device->textures) {
+        if (kept.mipLevels == mipLevels && kept.file == file) {
+            ++kept.texture->users;
+            if (info) {
+                *info = kept.info;
+            }
+            return kept.texture;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, PictureInfo* info,
                  Texture** result) {
+    if (file) {
+        if (Texture* shared = sharedTexture(device, file, mipLevels, info)) {
+            *result = shared;
+            return true;
+        }
+    }
     PaddedPicture picture;
-    if (!loadPicture(file, &picture)) {
+    std::uint64_t heldBytes = 0;
+    if (!loadPictureWithin(file, mipLevels, &device->pictureBudget, &picture, &heldBytes)) {
         textureProblem = pictureProblem();
         return false;
     }
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (picture.paddedWidth > maxSide || picture.paddedHeight > maxSide) {
+        givePictureBytesBack(&device->pictureBudget, heldBytes);
         textureProblem = std::to_string(picture.paddedWidth) + " x " +
                          std::to_string(picture.paddedHeight) +
                          " pixels once padded; this OpenGL driver takes at most " +
@@ -116,14 +144,19 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     uploadChain(picture, levels);
+    KeptTexture kept;
+    kept.texture = texture;
+    kept.file = file;
+    kept.mipLevels = mipLevels;
+    kept.info = {unsigned(picture.width), unsigned(picture.height)};
+    kept.heldBytes = heldBytes;
     if (info) {
-        info->width = unsigned(picture.width);
-        info->height = unsigned(picture.height);
+        *info = kept.info;
     }
-    device->textures.push_back({texture, {}});
     if (contextCanBeLost()) {
-        device->textures.back().picture = std::move(picture);
+        kept.picture = std::move(picture);
     }
+    device->textures.push_back(std::move(kept));
     *result = texture;
     return true;
 }

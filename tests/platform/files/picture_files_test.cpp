@@ -45,9 +45,8 @@ std::vector<unsigned char> pngHeader(unsigned width, unsigned height) {
 
 } // namespace
 
-// Found by fuzzing: a JPEG Huffman table whose 16 counts add up to more than
-// 256 codes makes stb_image write past the table (caught by the bounds check
-// of the sanitized build). Such a file must be refused before stb sees it.
+// Found by fuzzing an earlier JPEG reader: a JPEG Huffman table whose 16
+// counts add up to more than 256 codes made it write past the table.
 TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
     // The second begins with a fill byte before its start marker; the third
     // has its table before any frame header, where reading the size alone
@@ -63,10 +62,10 @@ TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
     }
 }
 
-// Found by fuzzing: a JPEG that ends before its scan fills the picture leaves
-// stb_image's buffers partly unwritten, and their old contents became pixels,
-// so the same file gave different pictures. malloc's perturbation fills fresh
-// blocks with a different byte for each decode.
+// Found by fuzzing an earlier JPEG reader: a JPEG that ends before its scan
+// fills the picture left its buffers partly unwritten, and their old contents
+// became pixels. malloc's perturbation fills fresh blocks with a different
+// byte for each decode.
 TEST(PictureFiles, BrokenJpegGivesTheSamePictureWhateverTheHeapHeld) {
     std::vector<unsigned char> jpeg = readFixture("jpeg-unwritten-scan.jpg");
     PaddedPicture first, second;
@@ -200,10 +199,121 @@ TEST(PictureFiles, SizesAreTakenAsTheFileMeansThem) {
         (std::vector<unsigned char>{0, 0, 255}));
 }
 
+// The first words after "cannot be decoded" name the kind of file its first
+// bytes say it is, and that kind's decoder says what is wrong with it.
+TEST(PictureFiles, BrokenPngAndJpegFilesAreRefusedWithTheirDecodersReason) {
+    const std::vector<unsigned char> jpeg = readFixture("small-4x4.jpg");
+    const std::vector<unsigned char> png = readFixture("small-3x5.png");
+    std::vector<unsigned char> badData = png, badHeader = png;
+    badHeader[23] ^= 0x01; // the height changed under the header's checksum
+    const std::size_t idat =
+        std::size_t(std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin());
+    badData[idat + 4] ^= 0xFF; // the compressed stream's first byte
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* problem;
+    } cases[] = {
+        {"JPEG cut in its scan",
+         {jpeg.begin(), jpeg.end() - 20},
+         "cannot be decoded: JPEG: Premature end of JPEG file"},
+        {"JPEG cut in its header",
+         {jpeg.begin(), jpeg.begin() + 100},
+         "cannot be decoded: JPEG: Premature end of JPEG file"},
+        {"JPEG whose scan runs into a marker (found by fuzzing)",
+         readFixture("jpeg-stb-grow-buffer-shift.jpg"),
+         "cannot be decoded: JPEG: Corrupt JPEG data: premature end of data segment"},
+        {"JPEG start marker alone",
+         {0xFF, 0xD8},
+         "cannot be decoded: JPEG: Premature end of JPEG file"},
+        {"PNG cut in its data",
+         {png.begin(), png.end() - 20},
+         "cannot be decoded: PNG: the file ends before its picture does"},
+        {"PNG whose header fails its checksum", badHeader,
+         "cannot be decoded: PNG: IHDR: CRC error"},
+        {"PNG whose compressed data is broken", badData,
+         "cannot be decoded: PNG: IDAT: invalid window size (libpng)"},
+        {"PNG signature alone",
+         {png.begin(), png.begin() + 8},
+         "cannot be decoded: PNG: the file ends or its header chunk is missing before the "
+         "picture's size"},
+        {"text",
+         {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'},
+         "cannot be decoded: not a PNG, JPEG, BMP or TGA file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaddedPicture picture;
+        EXPECT_FALSE(decodePicture(c.bytes.data(), c.bytes.size(), &picture));
+        EXPECT_STREQ(pictureProblem(), c.problem);
+        EXPECT_TRUE(picture.rgba.empty());
+    }
+    PaddedPicture whole;
+    ASSERT_TRUE(decodePicture(jpeg.data(), jpeg.size(), &whole)) << pictureProblem();
+    ASSERT_TRUE(decodePicture(png.data(), png.size(), &whole)) << pictureProblem();
+    EXPECT_EQ(whole.width, 3);
+    EXPECT_EQ(whole.height, 5);
+}
+
 TEST(PictureFiles, MissingFilesAndDirectoriesAreRefused) {
     PaddedPicture picture;
     EXPECT_FALSE(loadPicture("/nonexistent/ball.png", &picture));
     EXPECT_FALSE(loadPicture(::testing::TempDir().c_str(), &picture)); // a directory
     EXPECT_FALSE(loadPicture("", &picture));
     EXPECT_FALSE(loadPicture(nullptr, &picture));
+}
+
+// A file standing for a picture of the given sides whose header alone is
+// there: the budget is checked before anything is decoded.
+std::string writeHeaderOnly(const char* name, unsigned width, unsigned height) {
+    std::string path = ::testing::TempDir() + "picture_budget_" + name + ".png";
+    std::vector<unsigned char> png = pngHeader(width, height);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+TEST(PictureFiles, PicturesAreHeldWithinTheirBudget) {
+    // Padded sides, and every level of the chain down to 1 x 1 unless fewer
+    // are asked for.
+    EXPECT_EQ(heldPictureBytes(8192, 8192, 1), std::uint64_t{256} << 20);
+    EXPECT_EQ(heldPictureBytes(100, 60, 1), 128u * 64u * 4u);
+    EXPECT_EQ(heldPictureBytes(3, 1, 0), (4u + 2u + 1u) * 4u);
+    EXPECT_EQ(heldPictureBytes(3, 1, 32), (4u + 2u + 1u) * 4u);
+    EXPECT_EQ(heldPictureBytes(8192, 8192, 0), 357913940u);
+
+    PictureBudget budget;
+    PaddedPicture picture;
+    std::uint64_t bytes = 0;
+    // The largest picture with its chain is more than the budget by itself;
+    // without the chain it fits, once.
+    const std::string largest = writeHeaderOnly("largest", 8192, 8192);
+    EXPECT_FALSE(loadPictureWithin(largest.c_str(), 0, &budget, &picture, &bytes));
+    EXPECT_STREQ(pictureProblem(),
+                 "8192 x 8192 pixels take 342 MiB padded and with their mipmaps, and the "
+                 "pictures loaded before it 0 MiB; all pictures together may take 256 MiB");
+    EXPECT_EQ(budget.held, 0u);
+    EXPECT_TRUE(picture.rgba.empty());
+
+    // A picture that fits is charged, one that would pass the budget is
+    // refused, and what is given back makes room again.
+    const std::string small = std::string(VERLET_FIXTURES) + "/small-3x5.png";
+    budget.held = pictureBudgetBytes - heldPictureBytes(3, 5, 0);
+    ASSERT_TRUE(loadPictureWithin(small.c_str(), 0, &budget, &picture, &bytes)) << pictureProblem();
+    EXPECT_EQ(bytes, heldPictureBytes(3, 5, 0));
+    EXPECT_EQ(budget.held, pictureBudgetBytes);
+    EXPECT_FALSE(loadPictureWithin(small.c_str(), 1, &budget, &picture, &bytes));
+    EXPECT_STREQ(pictureProblem(), "3 x 5 pixels take 1 MiB padded and with their mipmaps, and "
+                                   "the pictures loaded before it 256 MiB; all pictures "
+                                   "together may take 256 MiB");
+    givePictureBytesBack(&budget, heldPictureBytes(3, 5, 0));
+    EXPECT_TRUE(loadPictureWithin(small.c_str(), 1, &budget, &picture, &bytes));
+    // A refused size is still refused as such, before the budget.
+    const std::string wide = writeHeaderOnly("wide", 8193, 1);
+    EXPECT_FALSE(loadPictureWithin(wide.c_str(), 1, &budget, &picture, &bytes));
+    EXPECT_STREQ(pictureProblem(), "8193 x 1 pixels; each side must be from 1 to 8192");
 }
