@@ -51,10 +51,7 @@ fi
     >"$work/demo.out" 2>"$work/demo.err" &
 program=$!
 started+=("$program")
-"$x_probe" wait "$title" 20 || fail "no window"
-# The time of every picture the program presents: they count its frames.
-"$x_probe" presents "$title" 60 >"$work/presents" 2>"$work/presents.log" &
-started+=("$!")
+watch_presents "$x_probe" "$title" 20 60
 one_output() {
     [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ]
 }
@@ -65,12 +62,10 @@ hits | server-gone | frozen-mid-run)
     ;;
 esac
 
-ends_with_zero() {
+# Escape ends the program within SECONDS, with 0.
+escape_ends_it() { # SECONDS
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
-    within 10 ended "$program" || fail "Escape did not end the program"
-    local code=0
-    reap "$program" || code=$?
-    [ "$code" -eq 0 ] || fail "the program ended with $code"
+    ends_with 0 "$1"
 }
 
 frames_past() {
@@ -85,15 +80,6 @@ picture_changes() {
     local before
     before=$("$x_probe" picture)
     within 2 picture_is_not "$before"
-}
-
-# Escape ends the program within 1 s, with 0.
-escape_within_a_second() {
-    "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
-    within 1 ended "$program" || fail "Escape did not end the program within 1 s"
-    local code=0
-    reap "$program" || code=$?
-    [ "$code" -eq 0 ] || fail "the program ended with $code"
 }
 
 # Standard error holds exactly one line, matching the pattern.
@@ -113,7 +99,7 @@ case $case in
 hits)
     within 30 frames_past $((frames_checked + 30)) ||
         fail "fewer than $((frames_checked + 30)) frames in 30 s"
-    ends_with_zero
+    escape_ends_it 10
     nothing_printed
     stop "$recorder"
     "$trace" --scene 0 --steps "$frames_checked" --sounds >"$work/hits.csv"
@@ -136,12 +122,12 @@ server-gone)
     sleep 1 # the hits of scene 1, on no server
     ! ended "$program" || fail "the program ended on a key"
     picture_changes || fail "no frames after the keys"
-    ends_with_zero
+    escape_ends_it 10
     nothing_printed
     ;;
 frozen-start | conf-fifo)
     window_goes_on
-    escape_within_a_second
+    escape_ends_it 1
     one_line "^Sound is off: the sound device had not opened when the program ended\.$"
     ;;
 frozen-mid-run)
@@ -149,17 +135,14 @@ frozen-mid-run)
     kill -STOP "$server"
     sleep 0.5
     window_goes_on
-    escape_within_a_second
+    escape_ends_it 1
     one_line "^Sound: the sound device did not close within 0.5 s"
     ;;
 stop-line)
     window_goes_on
     kill -STOP "$x_server" # the X server: the main thread waits on it for ever
     kill -TERM "$program"
-    within 5 ended "$program" || fail "SIGTERM did not end the program"
-    code=0
-    reap "$program" || code=$?
-    [ "$code" -eq 1 ] || fail "the program ended with $code, not 1"
+    ends_with 1 5
     kill -CONT "$x_server"
     grep -q "^verlet-demo: stopped by SIGTERM: it had not ended 2 s after being asked to\.$" \
         "$work/demo.err" || fail "no stop line on standard error: $(cat "$work/demo.err")"

@@ -14,6 +14,8 @@
 #   check NAME COMMAND... / checks_passed   named checks and their count
 #   ended PID / nothing_printed   the program under test: ended, and silent
 #                            ($work/demo.out and demo.err empty)
+#   ends_with CODE SECONDS   the program under test ($program) ends so
+#   watch_presents X_PROBE TITLE WAIT SECONDS   its window's pictures
 # Nothing started here outlives the script, and nothing of the caller's
 # (home folder, system servers' configuration) is read or written.
 
@@ -110,6 +112,22 @@ ended() { # PID
     local state
     state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
     [ "$state" = Z ]
+}
+
+ends_with() { # CODE SECONDS
+    within "$2" ended "$program" || fail "the program did not end within $2 s"
+    local code=0
+    reap "$program" || code=$?
+    [ "$code" -eq "$1" ] || fail "the program ended with $code, not $1"
+}
+
+# Waits up to WAIT seconds for the window TITLE, then records the time of
+# every picture it presents, for up to SECONDS, into $work/presents (one a
+# line): they count the program's frames.
+watch_presents() { # X_PROBE TITLE WAIT SECONDS
+    "$1" wait "$2" "$3" || fail "no window"
+    "$1" presents "$2" "$4" >"$work/presents" 2>"$work/presents.log" &
+    started+=("$!")
 }
 
 nothing_printed() {

@@ -43,16 +43,7 @@ start_program() {
     (cd "$1" && exec wine "$demo") </dev/null >"$work/demo.out" 2>"$work/demo.err" &
     program=$!
     started+=("$program")
-    "$x_probe" wait "$title" 30 || fail "no window"
-    "$x_probe" presents "$title" 120 >"$work/presents" 2>"$work/presents.log" &
-    started+=("$!")
-}
-
-ends_with() {
-    within 15 ended "$program" || fail "the program did not end"
-    local code=0
-    reap "$program" || code=$?
-    [ "$code" -eq "$1" ] || fail "the program ended with $code, not $1"
+    watch_presents "$x_probe" "$title" 30 120
 }
 
 # A normal run prints nothing (Wine would report a crash on standard error).
@@ -171,7 +162,7 @@ play)
     within 3 frames_run || fail "no frames after Enter and Space"
     ! ended "$program" || fail "the program ended on Enter or Space"
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
-    ends_with 0
+    ends_with 0 15
     nothing_printed
     stop "$recorder"
     "$trace" --scene 0 --steps 300 --sounds >"$work/hits.csv"
@@ -211,7 +202,7 @@ inactive)
     now=$(monitor_bytes)
     [ "$(loudest $((now - 8820)) "$now")" -gt 2000 ] || fail "the sound is not heard again"
     "$x_probe" keys "$title" Escape || fail "Escape could not be pressed"
-    ends_with 0
+    ends_with 0 15
     nothing_printed
     ;;
 broken)
@@ -226,7 +217,7 @@ broken)
         fail "the box says: $(cat "$work/box")"
     grep -qx "icon: error" "$work/box" || fail "the box shows no error icon"
     "$x_probe" keys Error Return || fail "Return could not be pressed in the box"
-    ends_with 1
+    ends_with 1 15
     grep -q "Cannot load settings file gamesettings.xml." "$work/demo.err" ||
         fail "standard error does not repeat the message"
     grep -q 'données\\gamesettings.xml:' "$work/demo.err" ||
