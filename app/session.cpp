@@ -25,7 +25,7 @@ struct Session {
     Recording replay;
     std::string replayName;
     std::size_t nextKey = 0;
-    bool refused = false;
+    std::string refusal; // why startSession refused the replay
     bool ended = false;
 };
 
@@ -64,18 +64,19 @@ void replaySession(const Recording& recording, const std::string& name) {
 std::string startSession() {
     if (session.replaying &&
         (session.replay.width != windowWidth || session.replay.height != windowHeight)) {
-        session.refused = true;
-        return session.replayName + ": recorded in a " + std::to_string(session.replay.width) +
-               " x " + std::to_string(session.replay.height) + " window, but the settings give " +
-               std::to_string(windowWidth) + " x " + std::to_string(windowHeight) +
-               ": the bodies would not move as they did";
+        session.refusal = session.replayName + ": recorded in a " +
+                          std::to_string(session.replay.width) + " x " +
+                          std::to_string(session.replay.height) +
+                          " window, but the settings give " + std::to_string(windowWidth) + " x " +
+                          std::to_string(windowHeight) + ": the bodies would not move as they did";
+        return session.refusal;
     }
     record(recordingHeader(windowWidth, windowHeight));
     return "";
 }
 
-bool sessionRefused() {
-    return session.refused;
+const std::string& sessionRefusal() {
+    return session.refusal;
 }
 
 bool keyboardIgnored(unsigned key) {

@@ -26,7 +26,7 @@ void replaySession(const Recording& recording, const std::string& name);
 // recording's first lines. A replay whose window size is not that of the
 // settings is refused: returns the line that says so ("" otherwise).
 std::string startSession();
-bool sessionRefused(); // startSession refused the replay
+const std::string& sessionRefusal(); // what startSession returned, or ""
 // Between frames: whether a key of the keyboard is to be left unhandled
 // (during a replay), and the key that reached the program (recorded).
 bool keyboardIgnored(unsigned key);

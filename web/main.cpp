@@ -35,7 +35,7 @@ bool prepareReplay() {
         showErrorBox("The session cannot be replayed.", ("verlet-session: " + problem).c_str());
         return false;
     }
-    replaySession(recording, "The session cannot be replayed");
+    replaySession(recording, "verlet-session");
     return true;
 }
 
@@ -58,6 +58,10 @@ int main() {
     }
     recordSessionInMemory();
     const int exitCode = runProgram(1);
+    if (!sessionRefusal().empty()) {
+        showErrorBox("The session cannot be replayed.", sessionRefusal().c_str());
+        std::exit(1);
+    }
     verletOfferSession();
     std::exit(exitCode);
 }

@@ -601,17 +601,25 @@ describe("a recorded session replayed on the page", () => {
         assert.ok(unkicked.filter((d) => d < showsBackground).length >= 2, "the kicks changed nothing");
         await focus(page);
         await waitForFrames(page, 400, 30000);
+        await page.waitForFunction(() => !document.getElementById("ended").hidden, { timeout: 30000 });
         await assertEnded(page);
         assert.equal(await frames(page), 400);
         await page.close();
     });
 
-    test("a broken recording is refused with its line, and nothing runs", async () => {
-        const page = await replayedPage("verlet-recording 1\nwindow 1024 768\nkey 9 space 130\nkey 5 space 80\nend 9\n");
-        await page.waitForFunction(() => !document.getElementById("error").hidden);
-        assert.match(await page.$eval("#error", (e) => e.textContent),
-                     /The session cannot be replayed\.\nverlet-session: line 4: out of order/);
-        assert.equal(await frames(page), 0);
-        await page.close();
+    test("a broken recording, or one of another window size, is refused, and nothing runs", async () => {
+        const cases = [
+            ["verlet-recording 1\nwindow 1024 768\nkey 9 space 130\nkey 5 space 80\nend 9\n",
+             /The session cannot be replayed\.\nverlet-session: line 4: out of order/],
+            ["verlet-recording 1\nwindow 800 600\nend 9\n",
+             /The session cannot be replayed\.\nverlet-session: recorded in a 800 x 600 window, but the settings give 1024 x 768/],
+        ];
+        for (const [text, said] of cases) {
+            const page = await replayedPage(text);
+            await page.waitForFunction(() => !document.getElementById("error").hidden);
+            assert.match(await page.$eval("#error", (e) => e.textContent), said);
+            assert.equal(await frames(page), 0);
+            await page.close();
+        }
     });
 });

@@ -412,7 +412,7 @@ int main(int argc, char** argv) {
     if (int signalNumber = stopSignalReceived()) {
         return endInterrupted(signalNumber);
     }
-    if (sessionRefused()) {
+    if (!sessionRefusal().empty()) {
         discardOutputs(); // the window size was not the recording's: nothing was run
         return 1;
     }
