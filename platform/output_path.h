@@ -13,7 +13,10 @@ bool writtenInPlace(const std::string& path);
 // The stream for writing path itself ("wb"); null with errno set.
 std::FILE* openInPlace(const std::string& path);
 // A new file beside path, open for writing, with its name in *name (given
-// the mode a new file usually gets); null with errno set.
+// the mode a new file usually gets); null with errno set. Where the system
+// can, the file has no name in the folder until replaceWith gives it one, so
+// that a process killed meanwhile leaves nothing behind; *name then is one
+// only this process can use.
 std::FILE* createTemporaryBeside(const std::string& path, std::string* name);
 // Puts the closed file temporary in path's place, replacing what was there.
 // Returns 0, or the errno of the failure.

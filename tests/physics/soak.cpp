@@ -5,6 +5,7 @@
 //   verlet-soak [--steps N]   steps per scene and window in each of four passes
 //                             (default 100000)
 
+#include "base/command_line.h"
 #include "base/shell_values.h"
 #include "physics/impulses.h"
 #include "physics/step.h"
@@ -128,17 +129,33 @@ std::size_t heapInUse() {
     return liveBytes;
 }
 
+constexpr long long maxSteps = 100000000;
+
+// The tools' conventions and wording (base/command_line.h); the run's length
+// is bounded, as 64 rounds of this many steps take hours already.
 long stepsFromArguments(int argc, char** argv) {
-    long steps = 100000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
-            steps = std::atol(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: verlet-soak [--steps N]\n");
-            std::exit(2);
+    long long steps = 100000;
+    ArgumentReader arguments = readArguments(argc, argv);
+    while (nextArgument(&arguments)) {
+        const std::string& flag = arguments.flag;
+        std::string value;
+        if (arguments.operand) {
+            std::exit(usageError("verlet-soak", unexpectedArgument(flag)));
+        } else if (isHelpFlag(flag)) {
+            std::fputs("usage: verlet-soak [--steps N]\n"
+                       "Every scene in two windows, N steps each (default 100000), four times\n"
+                       "over, checking the world after every step and the heap after each.\n",
+                       stdout);
+            std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        } else if (flag != "--steps") {
+            std::exit(usageError("verlet-soak", unknownOption(flag)));
+        } else if (!takeValue(&arguments, &value)) {
+            std::exit(usageError("verlet-soak", needsValue(flag)));
+        } else if (!parseWholeNumber(value, 1, maxSteps, &steps)) {
+            std::exit(usageError("verlet-soak", needsWholeNumber(flag, 1, maxSteps, value)));
         }
     }
-    return steps > 0 ? steps : 1;
+    return static_cast<long>(steps);
 }
 
 } // namespace

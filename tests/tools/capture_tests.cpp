@@ -254,6 +254,18 @@ TEST(Capture, OutputsThatCouldNotBeValidAreRefused) {
          "verlet-capture: --sheet holds at most 120 frames"},
         {"--frames 1460874 --audio mix.wav", 1,
          "verlet-capture: cannot write RUN/mix.wav: 1460874 frames of sound would pass the 4 GiB"},
+        {"--frames 5 --audio same.wav --trace same.wav", 2,
+         "verlet-capture: --audio and --trace name the same file, 'same.wav': each needs its own"},
+        {"--frames 5 --png-every 1 --sheet x.csv --trace x.csv", 2,
+         "verlet-capture: --sheet writes a .png file, not .csv: 'x.csv'"},
+        {"--frames 5 --png-every 1 --sheet sheet.jpg", 2,
+         "verlet-capture: --sheet writes a .png file, not .jpg: 'sheet.jpg'"},
+        {"--frames 5 --audio mix.mp3", 2,
+         "verlet-capture: --audio writes a .wav file, not .mp3: 'mix.mp3'"},
+        {"--frames 10 --keys 20:space", 2,
+         "verlet-capture: --keys sends a key before frame 20, after the last of the 10 frames"},
+        {"--keys 121:enter", 2,
+         "verlet-capture: --keys sends a key before frame 121, after the last of the 120 frames"},
     };
     for (const auto& c : cases) {
         CaptureResult run = runCapture(c.arguments);
@@ -371,12 +383,13 @@ int waitForCapture(
 }
 
 // Stopped from outside in the middle of a long run, the tool says so, leaves
-// nothing that looks finished and ends as a shell reports the signal.
+// nothing that looks finished and ends as a shell reports the signal; killed
+// with SIGKILL, it says nothing and leaves nothing of its outputs either.
 TEST(Capture, AnInterruptedRunLeavesNothingThatLooksFinished) {
     const struct {
         int signalNumber;
         const char* name;
-    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGQUIT, "SIGQUIT"}, {SIGKILL, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunningCapture running = startCapture(
@@ -393,9 +406,13 @@ TEST(Capture, AnInterruptedRunLeavesNothingThatLooksFinished) {
         EXPECT_EQ(exitCode, 128 + c.signalNumber);
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 2.0);
         const std::string errors = readFile(running.dir + "/errors.txt");
-        EXPECT_EQ(errors.rfind(std::string("verlet-capture: interrupted by ") + c.name, 0), 0u)
-            << errors;
-        EXPECT_EQ(lineCount(errors), 1u) << errors;
+        if (c.signalNumber == SIGKILL) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors.rfind(std::string("verlet-capture: interrupted by ") + c.name, 0), 0u)
+                << errors;
+            EXPECT_EQ(lineCount(errors), 1u) << errors;
+        }
         EXPECT_EQ(filesIn(running.dir),
                   (std::vector<std::string>{"errors.txt", "out", "output.txt"}));
     }
@@ -547,11 +564,18 @@ TEST(CaptureVideo, HoldsEveryFrameAndTheMix) {
 TEST(CaptureVideo, AnInterruptedRunLeavesNoVideo) {
     RunningCapture running = startCapture("--frames 100000 --video run.webm");
     const auto deadline = Clock::now() + std::chrono::seconds(60);
+    // The video being written is a file of the run's folder that the tool
+    // holds open; it may have no name there yet.
     auto written = [&] {
-        for (const std::string& name : filesIn(running.dir)) {
+        const std::string descriptors = "/proc/" + std::to_string(running.pid) + "/fd";
+        for (const std::string& name : filesIn(descriptors)) {
+            const std::string link = descriptors + "/" + name;
+            char target[4096] = {};
             struct stat status;
-            if (name.rfind("run.webm.", 0) == 0 &&
-                stat((running.dir + "/" + name).c_str(), &status) == 0 && status.st_size > 65536) {
+            if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target).rfind(running.dir + "/", 0) == 0 &&
+                stat(link.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                status.st_size > 65536) {
                 return true;
             }
         }

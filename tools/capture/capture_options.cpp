@@ -1,6 +1,7 @@
 #include "tools/capture/capture_options.h"
 
 #include "base/command_line.h"
+#include "platform/output_path.h"
 #include "platform/window.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/capture/video_file.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 const char* captureUsage =
@@ -97,6 +99,71 @@ bool readKeys(const char* text, std::vector<ScriptedKey>* keys) {
         start = comma + 1;
     }
     return true;
+}
+
+bool endsWithIgnoringCase(const std::string& text, const char* end) {
+    const std::size_t length = std::strlen(end);
+    if (text.size() < length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[text.size() - length + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != end[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The extension of a file name (without the dot), or empty where its last
+// part has none.
+std::string extensionOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot + 1 == path.size()) {
+        return "";
+    }
+    return path.substr(dot + 1);
+}
+
+struct NamedOutput {
+    const char* flag;
+    const std::string* path;
+    const char* extension; // the one its format has; null: any
+};
+
+// A name with an extension other than its format's would hold a file that
+// is not what its name says (a PNG in x.jpg); a name written in place (a
+// device, a pipe) has no say. Two outputs on one name would leave one of
+// them lost under the other.
+std::optional<int> checkOutputNames(const CaptureOptions& options) {
+    const NamedOutput outputs[] = {{"--sheet", &options.sheetFile, "png"},
+                                   {"--audio", &options.audioFile, "wav"},
+                                   {"--trace", &options.traceFile, nullptr},
+                                   {"--video", &options.videoFile, nullptr}};
+    for (const NamedOutput& output : outputs) {
+        const std::string& path = *output.path;
+        if (path.empty() || writtenInPlace(path) || !output.extension) {
+            continue;
+        }
+        const std::string extension = extensionOf(path);
+        if (!extension.empty() &&
+            !endsWithIgnoringCase(path, (std::string(".") + output.extension).c_str())) {
+            return fail(std::string(output.flag) + " writes a ." + output.extension +
+                        " file, not ." + extension + ": '" + path + "'");
+        }
+    }
+    for (const NamedOutput& first : outputs) {
+        for (const NamedOutput* second = &first + 1; second != std::end(outputs); ++second) {
+            if (!first.path->empty() && *first.path == *second->path &&
+                !writtenInPlace(*first.path)) {
+                return fail(std::string(first.flag) + " and " + second->flag +
+                            " name the same file, '" + *first.path + "': each needs its own");
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -192,7 +259,14 @@ std::optional<int> parseCaptureOptions(int argc, char** argv, CaptureOptions* op
         return fail("--replay gives the frames and the keys: --frames and --keys cannot be "
                     "given with it");
     }
-    return std::nullopt;
+    for (const ScriptedKey& key : options->keys) {
+        if (key.frame > options->frames) {
+            return fail("--keys sends a key before frame " + std::to_string(key.frame) +
+                        ", after the last of the " + std::to_string(options->frames) +
+                        " frames: it would never be sent");
+        }
+    }
+    return checkOutputNames(*options);
 }
 
 // The formats are those of the libraries the tool runs on, wrapped to the
