@@ -160,11 +160,14 @@ void translateKey(const SDL_KeyboardEvent& event) {
 // window or SDL's events existed, when no quit event could carry it.
 bool stopFed = false;
 
-void feedStopRequest() {
-    if (!stopFed && liveWindow && stopSignalReceived() != 0) {
-        stopFed = true;
-        feedCloseOrLoss(liveWindow);
+// True when it fed the close now.
+bool feedStopRequest() {
+    if (stopFed || !liveWindow || stopSignalReceived() == 0) {
+        return false;
     }
+    stopFed = true;
+    feedCloseOrLoss(liveWindow);
+    return true;
 }
 
 void translateEvent(const SDL_Event& event) {
@@ -506,8 +509,7 @@ void nativeWaitEvents() {
         runIdleHook();
         return;
     }
-    feedStopRequest();
-    if (stopFed) {
+    if (feedStopRequest()) {
         return; // the close waits
     }
     SDL_Event event;
