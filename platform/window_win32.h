@@ -1,6 +1,6 @@
 // The Win32 window backend's own: the system's window behind a window
 // handle, for the backends that draw into it or need it for their device
-// (WGL, DirectSound). Windows backends only.
+// (Direct3D 9, DirectSound). Windows backends only.
 #pragma once
 
 #include "platform/window.h"

@@ -1,6 +1,6 @@
 # The Windows backends of the services (scripts/build-windows): the window and
-# its messages on Win32 itself, the clock on the multimedia timer, the OpenGL
-# backend on a WGL context, the sound on DirectSound, and the data folder
+# its messages on Win32 itself, the clock on the multimedia timer, the
+# graphics on Direct3D 9, the sound on DirectSound, and the data folder
 # beside the executable. Tests link the scripted and recording backends, as
 # on the desktop.
 target_link_libraries(platform_picture PRIVATE stb_headers)
@@ -21,12 +21,7 @@ add_library(platform_clock_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_win32.cp
 target_link_libraries(platform_clock_win32 PUBLIC winmm)
 add_library(platform_clock_manual STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_manual.cpp)
 
-include(${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl.cmake)
-add_library(platform_graphics_wgl STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_context_wgl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/graphics/gl/gl_present_wgl.cpp)
-target_link_libraries(platform_graphics_wgl PRIVATE platform_graphics_gl_common
-    PUBLIC platform_graphics_cover platform_picture platform_window_win32 opengl32 gdi32 winmm)
+include(${CMAKE_CURRENT_LIST_DIR}/graphics/d3d9/d3d9.cmake)
 
 add_library(platform_sound_dsound STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_dsound.cpp)
 target_link_libraries(platform_sound_dsound PUBLIC platform_activation platform_window_win32 dsound

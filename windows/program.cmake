@@ -18,7 +18,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/resources.rc PROPERTIES
 
 add_executable(verlet-demo WIN32 main.cpp ${CMAKE_CURRENT_BINARY_DIR}/resources.rc)
 verlet_link_program(verlet-demo
-    platform_window_win32 platform_clock_win32 platform_graphics_wgl platform_sound_dsound
+    platform_window_win32 platform_clock_win32 platform_graphics_d3d9 platform_sound_dsound
     platform_sound_work_thread platform_data_folder platform_standard_streams_win32
     platform_stop_signals_win32)
 set_target_properties(verlet-demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -12,3 +12,7 @@ target_link_libraries(platform_graphics_cover PUBLIC platform_matrix)
 # The pacing rule every present follows (present_pacing.h): pure logic, the
 # same for every platform's graphics backend.
 add_library(platform_present_pacing STATIC ${CMAKE_CURRENT_LIST_DIR}/present_pacing.cpp)
+
+# The mipmap chain every backend makes from a padded picture.
+add_library(platform_mipmap_chain STATIC ${CMAKE_CURRENT_LIST_DIR}/mipmap_chain.cpp)
+target_link_libraries(platform_mipmap_chain PUBLIC platform_picture)

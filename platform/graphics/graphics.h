@@ -1,9 +1,10 @@
 // The graphics service: a device on the main window with a fixed-function
 // pipeline of one texture stage, vertex buffers of TexturedVertex, textures
 // from picture files, scenes and presentation, and the lost-device protocol.
-// Backends: gl/ (the program: OpenGL 3.3 on the desktop through SDL and on
-// Windows through WGL, WebGL 2 in a browser) and graphics_recording.cpp
-// (tests: records every call and can simulate failures).
+// Backends: gl/ (the program on the desktop: OpenGL 3.3 through SDL, and
+// WebGL 2 in a browser), d3d9/ (the Windows program: Direct3D 9) and
+// graphics_recording.cpp (tests: records every call and can simulate
+// failures).
 //
 // What a backend defines: the five opaque records below, every function of
 // this header, and those of graphics_hooks.h. What the program relies on:

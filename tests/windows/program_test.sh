@@ -122,6 +122,11 @@ play)
     # Frozen early, before the first hit (frame 55), so that the desktop
     # program's frames to compare with are few.
     within 30 frames_past 5 || fail "no frames"
+    # Paced from the first frame on: the first pictures come no faster than
+    # 60 a second either.
+    early=$(awk 'NR == 1 { first = $1 } NR == 5 { printf "%.1f", 4000 / ($1 - first) }' "$work/presents")
+    echo "frames per second over the first pictures: $early"
+    awk -v r="$early" 'BEGIN { exit !(r <= 65) }' || fail "the first frames come $early a second"
     cover 4
     within 3 frames_stopped || fail "frames go on while another window is active"
     frame=$(frames)

@@ -1,8 +1,7 @@
 // The GL the OpenGL graphics backend is written against, and what it draws
 // on: OpenGL 3.3 core through libepoxy on an SDL window on the desktop,
-// through WGL on a window of its own on Windows, WebGL 2 (OpenGL ES 3.0) on
-// the page's canvas in the browser. Every GL call the backend makes is in
-// all of them.
+// WebGL 2 (OpenGL ES 3.0) on the page's canvas in the browser. Every GL call
+// the backend makes is in both.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -14,13 +13,6 @@ using GlContext = EMSCRIPTEN_WEBGL_CONTEXT_HANDLE;
 
 // GLSL ES 3.00, whose fragment shaders have no default float precision.
 constexpr const char* shaderVersionLines = "#version 300 es\nprecision highp float;\n";
-#elif defined(_WIN32)
-#include "platform/graphics/gl/gl_entry_points_wgl.h"
-
-using GlWindow = HDC; // the window's device context
-using GlContext = HGLRC;
-
-constexpr const char* shaderVersionLines = "#version 330 core\n";
 #else
 #include <SDL.h>
 #include <epoxy/gl.h>

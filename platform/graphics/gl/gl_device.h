@@ -174,7 +174,7 @@ struct Texture {
 // The context on the device's window (device->handle): made current by
 // createContext, which fills window and context, or false. The window
 // system's part of the backend: gl_context_sdl.cpp on the desktop,
-// gl_context_wgl.cpp on Windows, gl_context_web.cpp in the browser.
+// gl_context_web.cpp in the browser.
 bool createContext(GraphicsDevice* device);
 // Why the last createContext failed, for the user.
 const char* contextProblem();
@@ -228,7 +228,7 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
 void remakeTexture(KeptTexture* kept);
 
 // The back buffer and its presentation, each platform's own:
-// gl_present_sdl.cpp, gl_present_wgl.cpp, gl_present_web.cpp.
+// gl_present_sdl.cpp, gl_present_web.cpp.
 bool createBackBuffer(GraphicsDevice* device, int width, int height);
 void deleteBackBuffer(GraphicsDevice* device);
 // Turns the retrace wait on or off as pacing and the parameters ask.

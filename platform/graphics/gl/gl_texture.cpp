@@ -1,55 +1,13 @@
-// Textures from picture files, with their mipmap chains made here: each level
-// a 2 x 2 box filter of the one above. GL could make the chain itself, but a
-// software driver does that by compiling and running a blit per level, which
-// costs far more at start-up than averaging a few small pictures.
+// Textures from picture files, with their mipmap chains made on the
+// processor (mipmap_chain.h) rather than by GL.
 #include "platform/graphics/gl/gl_device.h"
+#include "platform/graphics/mipmap_chain.h"
 #include "platform/picture.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 
 namespace {
-
-// One level below the top: its size and pixels, 4 bytes a pixel, top row
-// first.
-struct Level {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-int fullChainLength(int width, int height) {
-    int levels = 1;
-    for (int side = std::max(width, height); side > 1; side /= 2) {
-        ++levels;
-    }
-    return levels;
-}
-
-// The level below one of width x height: half each side, no side below 1. A
-// side already 1 averages only along the other.
-void halve(int width, int height, const unsigned char* above, Level* below) {
-    below->width = std::max(1, width / 2);
-    below->height = std::max(1, height / 2);
-    below->rgba.resize(std::size_t(below->width) * std::size_t(below->height) * 4);
-    int stepX = width > 1 ? 1 : 0;
-    int stepY = height > 1 ? 1 : 0;
-    std::size_t aboveRow = std::size_t(width) * 4;
-    for (int y = 0; y < below->height; ++y) {
-        const unsigned char* top = above + aboveRow * std::size_t(2 * y);
-        const unsigned char* bottom = top + aboveRow * std::size_t(stepY);
-        unsigned char* out = &below->rgba[std::size_t(below->width) * 4 * std::size_t(y)];
-        for (int x = 0; x < below->width; ++x) {
-            std::size_t left = std::size_t(2 * x) * 4;
-            std::size_t right = left + std::size_t(stepX) * 4;
-            for (int c = 0; c < 4; ++c) {
-                unsigned sum =
-                    unsigned(top[left + c]) + top[right + c] + bottom[left + c] + bottom[right + c];
-                out[x * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
-            }
-        }
-    }
-}
 
 void uploadLevel(int level, int width, int height, const unsigned char* rgba) {
     // The top row goes first, so v = 0 addresses the picture's top edge.
@@ -57,19 +15,7 @@ void uploadLevel(int level, int width, int height, const unsigned char* rgba) {
 }
 
 void uploadChain(const PaddedPicture& picture, int levels) {
-    uploadLevel(0, picture.paddedWidth, picture.paddedHeight, picture.rgba.data());
-    if (levels < 2) {
-        return;
-    }
-    Level above, below;
-    halve(picture.paddedWidth, picture.paddedHeight, picture.rgba.data(), &below);
-    for (int level = 1; level < levels; ++level) {
-        if (level > 1) {
-            std::swap(above, below);
-            halve(above.width, above.height, above.rgba.data(), &below);
-        }
-        uploadLevel(level, below.width, below.height, below.rgba.data());
-    }
+    forEachMipLevel(picture, levels, uploadLevel);
 }
 
 // The picture's own corner when every one of its pixels is opaque.
@@ -134,8 +80,7 @@ bool loadTexture(GraphicsDevice* device, const char* file, unsigned mipLevels, P
                          std::to_string(maxSide) + " a side";
         return false;
     }
-    int fullChain = fullChainLength(picture.paddedWidth, picture.paddedHeight);
-    int levels = mipLevels == 0 ? fullChain : std::min(int(std::min(mipLevels, 32u)), fullChain);
+    int levels = chainLength(mipLevels, picture.paddedWidth, picture.paddedHeight);
     auto* texture = new Texture{device, 0, levels, picture.paddedWidth, picture.paddedHeight, 0, 0};
     opaqueCorner(picture, &texture->opaqueWidth, &texture->opaqueHeight);
     glGenTextures(1, &texture->name);

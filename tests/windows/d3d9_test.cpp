@@ -1,0 +1,195 @@
+// The Direct3D 9 graphics backend for real, under Wine: the renderer draws
+// the shipped pictures into a window through it, and the back buffer is read
+// back. A device made lost comes back through Reset with the same picture;
+// the presents keep 60 frames a second at any refresh rate from the first
+// frame on.
+#include "tests/render/render_fixture.h"
+
+#include "base/shell_values.h"
+#include "physics/world.h"
+
+#include "platform/graphics/d3d9/d3d9_hooks.h"
+#include "platform/graphics/graphics_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string assets = VERLET_ASSETS_DIR;
+
+using Clock = std::chrono::steady_clock;
+
+int presents = 0;
+std::vector<Clock::time_point> presentTimes;
+void countPresent(GraphicsDevice*) {
+    ++presents;
+    presentTimes.push_back(Clock::now());
+}
+
+class Direct3D9Test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        registerWindowClass({0, defaultWindowProcedure, nullptr, "d3d9 test"});
+    }
+
+    // A frameless window of the configured size with the device, the
+    // shipped background and two sprites, and a few bodies to draw.
+    void SetUp() override {
+        resetRenderState(width, height);
+        window = createWindow(0, "d3d9 test", "d3d9 test", stylePopup, 0, 0, width, height);
+        ASSERT_NE(window, nullptr);
+        showWindow(window, 1);
+        mainWindow = window;
+        presents = 0;
+        presentTimes.clear();
+        setPresentHook(countPresent);
+        scriptedSettings.background = BackgroundLookup::found;
+        scriptedSettings.backgroundPath = assets + "/background.png";
+        scriptedSettings.spriteFiles["ball"] = assets + "/ball.png";
+        scriptedSettings.spriteFiles["stick"] = assets + "/stick.png";
+        applyScriptedSettings();
+        createGraphicsDevice();
+        ASSERT_EQ(currentGraphicsDevice(), renderer.device);
+        loadBackground();
+        loadSprite(spriteTable, 1, "ball");
+        loadSprite(spriteTable, 4, "stick");
+        body(0, 4, 100, 90, 0.6f, 0.5f);
+        body(1, 1, 60, 60);
+        body(2, 1, 150, 120, 0, 0.4f, 0.4f); // drawn from a smaller mipmap level
+    }
+
+    void TearDown() override {
+        if (renderer.device) {
+            releaseGraphics();
+            renderer = Renderer{};
+        }
+        if (window) {
+            destroyWindow(window);
+        }
+        setPresentHook(nullptr);
+        setPresentPacing(true);
+        setRefreshRateOverride(0);
+    }
+
+    void body(int entry, int kind, float x, float y, float angle = 0, float scaleX = 1,
+              float scaleY = 1) {
+        Body* b = world.bodyList->entries[entry] = new Body{};
+        ++world.bodyList->count;
+        b->kind = kind;
+        b->x = x;
+        b->y = y;
+        b->angle = angle;
+        b->scaleX = scaleX;
+        b->scaleY = scaleY;
+    }
+
+    std::vector<unsigned char> backBuffer() {
+        int w = 0, h = 0;
+        backBufferSize(renderer.device, &w, &h);
+        std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
+        EXPECT_TRUE(readBackBuffer(renderer.device, rgba.data(), w, h));
+        return rgba;
+    }
+
+    // Seconds that frames take, one renderFrame each.
+    double secondsFor(int frames) {
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            renderFrame();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    static constexpr int width = 256, height = 192;
+    WindowHandle window = nullptr;
+};
+
+TEST_F(Direct3D9Test, TheBackBufferIsTheClientAreaAndHoldsThePicture) {
+    setPresentPacing(false);
+    int w = 0, h = 0;
+    backBufferSize(renderer.device, &w, &h);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    renderFrame();
+    EXPECT_EQ(presents, 1);
+    std::vector<unsigned char> rgba = backBuffer();
+    long lit = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, long(width) * height) << "the background covers every pixel";
+}
+
+// The device is lost for three frames: nothing is presented, every frame
+// tries a reset, the fourth resets through Reset, and with the state applied
+// again and the managed textures and buffers kept, the picture is the one
+// drawn before the loss.
+TEST_F(Direct3D9Test, ALostDeviceComesBackThroughResetWithTheSamePicture) {
+    setPresentPacing(false);
+    renderFrame();
+    renderFrame();
+    const std::vector<unsigned char> before = backBuffer();
+    const int presentsBefore = presents;
+
+    loseDeviceForTest(renderer.device, 3);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NE(testCooperativeLevel(renderer.device), DeviceState::usable);
+        renderFrame();
+    }
+    EXPECT_EQ(presents, presentsBefore) << "a lost device presented";
+    EXPECT_EQ(resetsMade(renderer.device), 0);
+    EXPECT_EQ(testCooperativeLevel(renderer.device), DeviceState::notReset);
+
+    renderFrame();
+    EXPECT_EQ(resetsMade(renderer.device), 1);
+    EXPECT_EQ(testCooperativeLevel(renderer.device), DeviceState::usable);
+    EXPECT_EQ(presents, presentsBefore + 1);
+    EXPECT_NE(renderer.backBuffer, nullptr);
+    const std::vector<unsigned char> after = backBuffer();
+    ASSERT_EQ(after.size(), before.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        largest = std::max(largest, std::abs(int(after[i]) - int(before[i])));
+    }
+    EXPECT_EQ(largest, 0) << "the picture after the reset differs from the one before";
+}
+
+// Under Wine on a virtual X display presents do not wait for the retrace:
+// the clock alone holds the frames to their due times.
+TEST_F(Direct3D9Test, TheFirstThirtyFramesComeNoFasterThanSixtyASecond) {
+    const double seconds = secondsFor(30);
+    EXPECT_GE(seconds, 29.0 / 60.0 * 0.98) << "30 frames in " << seconds << " s";
+    EXPECT_EQ(presents, 30);
+}
+
+// Frames a second for a display taken to run at each rate, over 60 frames
+// between presents (how long a present itself takes varies by some
+// milliseconds): one a retrace at 55 to 65 Hz, else 60 whatever the rate.
+TEST_F(Direct3D9Test, FramesKeepSixtyASecondAtAnyRefreshRate) {
+    secondsFor(10); // the first frames of a process may come late
+    struct Case {
+        int refreshRate;
+        double framesPerSecond;
+    };
+    const Case cases[] = {{50, 60}, {56, 56},  {60, 60},  {64, 64}, {75, 60},
+                          {90, 60}, {120, 60}, {144, 60}, {240, 60}};
+    for (const Case& c : cases) {
+        setRefreshRateOverride(c.refreshRate);
+        EXPECT_EQ(retracesPerPresent(renderer.device), 1);
+        constexpr int frames = 60;
+        presentTimes.clear();
+        secondsFor(frames + 1);
+        const double rate =
+            frames /
+            std::chrono::duration<double>(presentTimes.back() - presentTimes.front()).count();
+        EXPECT_LE(rate, c.framesPerSecond * 1.05) << c.refreshRate << " Hz";
+        EXPECT_GE(rate, c.framesPerSecond * 0.8) << c.refreshRate << " Hz"; // a busy machine
+    }
+}
+
+} // namespace
