@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -204,4 +205,25 @@ bool coverOfDraw(const CoverDraw& draw, FrameCover* cover) {
         }
     }
     return true;
+}
+
+bool coverOfStrip(const StripDraw& strip, FrameCover* cover) {
+    *cover = FrameCover{};
+    const std::size_t end =
+        std::size_t(strip.startVertex + 3) * strip.stride + sizeof(TexturedVertex);
+    if (strip.triangleCount != 2 || strip.stride < sizeof(TexturedVertex) || end > strip.size) {
+        return false; // only a quad can cover the buffer; its four vertices are read below
+    }
+    CoverDraw draw{};
+    draw.state = strip.state;
+    for (unsigned i = 0; i < 4; ++i) {
+        std::memcpy(&draw.corners[i],
+                    strip.contents + std::size_t(strip.startVertex + i) * strip.stride,
+                    sizeof draw.corners[i]);
+    }
+    draw.triangleCount = strip.triangleCount;
+    draw.texture = strip.texture;
+    draw.width = strip.width;
+    draw.height = strip.height;
+    return coverOfDraw(draw, cover);
 }

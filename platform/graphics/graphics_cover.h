@@ -14,6 +14,8 @@
 
 #include "platform/graphics/graphics_fixed_state.h"
 
+#include <cstddef>
+
 // A rectangle of back-buffer pixels, counted from the bottom-left corner.
 struct PixelRect {
     int x, y, width, height;
@@ -50,3 +52,16 @@ struct CoverDraw {
 // True when the draw covers the whole back buffer and leaves nothing of it
 // where its output is opaque; cover then tells where that is.
 bool coverOfDraw(const CoverDraw& draw, FrameCover* cover);
+
+// The same for a strip a backend is about to draw from a vertex buffer's
+// contents (size bytes, vertices stride bytes apart): false also unless it is
+// a quad whose four vertices lie within them.
+struct StripDraw {
+    const FixedState* state;
+    const unsigned char* contents;
+    std::size_t size;
+    unsigned stride, startVertex, triangleCount;
+    const CoverTexture* texture; // null: untextured
+    int width, height;
+};
+bool coverOfStrip(const StripDraw& strip, FrameCover* cover);

@@ -71,3 +71,18 @@ void forEachMipLevel(const PaddedPicture& picture, int levels, const TakeLevel& 
         take(level, below.width, below.height, below.rgba.data());
     }
 }
+
+void opaqueCorner(const PaddedPicture& picture, int* width, int* height) {
+    *width = *height = 0;
+    std::size_t row = std::size_t(picture.paddedWidth) * 4;
+    for (int y = 0; y < picture.height; ++y) {
+        const unsigned char* pixel = &picture.rgba[row * std::size_t(y)];
+        for (int x = 0; x < picture.width; ++x) {
+            if (pixel[std::size_t(x) * 4 + 3] != 255) {
+                return;
+            }
+        }
+    }
+    *width = picture.width;
+    *height = picture.height;
+}

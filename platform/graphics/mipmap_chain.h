@@ -1,6 +1,7 @@
-// The mipmap chain of a padded picture (picture.h), made the same way by
-// every graphics backend: each level a 2 x 2 box filter of the one above, so
-// that a sprite drawn smaller than its picture looks the same everywhere.
+// What every graphics backend makes of a padded picture (picture.h) for its
+// texture: the mipmap chain, each level a 2 x 2 box filter of the one above,
+// so that a sprite drawn smaller than its picture looks the same everywhere,
+// and the opaque corner the cover analysis (graphics_cover.h) reads.
 #pragma once
 
 #include "platform/picture.h"
@@ -19,3 +20,6 @@ int chainLength(unsigned mipLevels, int width, int height);
 // row first.
 using TakeLevel = std::function<void(int level, int width, int height, const unsigned char* rgba)>;
 void forEachMipLevel(const PaddedPicture& picture, int levels, const TakeLevel& take);
+
+// The picture's own size when every one of its pixels is opaque, else 0 x 0.
+void opaqueCorner(const PaddedPicture& picture, int* width, int* height);

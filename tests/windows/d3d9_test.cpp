@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,6 +63,18 @@ class Direct3D9Test : public ::testing::Test {
         body(0, 4, 100, 90, 0.6f, 0.5f);
         body(1, 1, 60, 60);
         body(2, 1, 150, 120, 0, 0.4f, 0.4f); // drawn from a smaller mipmap level
+    }
+
+    // The device made again with only a background, from this file.
+    void restartWithBackground(const std::string& file) {
+        releaseGraphics();
+        renderer = Renderer{};
+        resetRenderState(width, height);
+        scriptedSettings.background = BackgroundLookup::found;
+        scriptedSettings.backgroundPath = file;
+        applyScriptedSettings();
+        createGraphicsDevice();
+        loadBackground();
     }
 
     void TearDown() override {
@@ -123,6 +137,73 @@ TEST_F(Direct3D9Test, TheBackBufferIsTheClientAreaAndHoldsThePicture) {
         lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0 ? 1 : 0;
     }
     EXPECT_EQ(lit, long(width) * height) << "the background covers every pixel";
+}
+
+// An uncompressed TGA of width x height whose pixel (x, y), top row first,
+// is paint(x, y) as RGB, opaque.
+std::string writeTga(const std::string& name, int w, int h, unsigned (*paint)(int x, int y)) {
+    const std::string path = ::testing::TempDir() + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    const unsigned char header[18] = {0,
+                                      0,
+                                      2,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      (unsigned char)(w & 255),
+                                      (unsigned char)(w >> 8),
+                                      (unsigned char)(h & 255),
+                                      (unsigned char)(h >> 8),
+                                      32,
+                                      0x28}; // top-left origin, alpha
+    std::fwrite(header, 1, sizeof header, file);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned rgb = paint(x, y);
+            const unsigned char bgra[4] = {(unsigned char)(rgb & 255), (unsigned char)(rgb >> 8),
+                                           (unsigned char)(rgb >> 16), 255};
+            std::fwrite(bgra, 1, 4, file);
+        }
+    }
+    std::fclose(file);
+    return path;
+}
+
+// Neighbouring pixels differ a lot in every channel, so that a picture
+// drawn half a pixel off, which linear filtering blends with its
+// neighbours, cannot pass for itself.
+unsigned pixelPattern(int x, int y) {
+    return (unsigned(x * 37) & 255) << 16 | (unsigned(y * 53) & 255) << 8 |
+           unsigned((x + y) & 1) * 255;
+}
+
+// One unit is one pixel, and the background's texels land on the back
+// buffer's pixels one for one, as they do through OpenGL: Direct3D 9's pixel
+// centres sit half a pixel off OpenGL's, which the backend makes up for.
+TEST_F(Direct3D9Test, TheBackgroundLandsOnThePixelsOneForOne) {
+    setPresentPacing(false);
+    restartWithBackground(writeTga("d3d9_pattern.tga", width, height, pixelPattern));
+    renderFrame();
+    const std::vector<unsigned char> rgba = backBuffer();
+    int largest = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned expected = pixelPattern(x, y);
+            const unsigned char* got = &rgba[(std::size_t(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int want = int(expected >> (16 - 8 * c)) & 255;
+                largest = std::max(largest, std::abs(int(got[c]) - want));
+            }
+        }
+    }
+    EXPECT_LE(largest, 2) << "the picture is not on the pixels it was drawn for";
 }
 
 // The device is lost for three frames: nothing is presented, every frame

@@ -7,6 +7,7 @@
 #include "platform/window_win32.h"
 
 #include <cstdio>
+#include <cstring>
 
 GraphicsDevice* liveDevice = nullptr;
 
@@ -119,7 +120,7 @@ bool measureBackBuffer(GraphicsDevice* device) {
 void sendProjection(GraphicsDevice* device) {
     Matrix shift, shifted;
     matrixTranslation(&shift, -1.0f / float(device->width), 1.0f / float(device->height), 0.0f);
-    matrixMultiply(&shifted, device->projection, shift);
+    matrixMultiply(&shifted, device->state.transforms[unsigned(TransformKind::projection)], shift);
     device->device->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(&shifted));
 }
 
@@ -179,7 +180,7 @@ bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentPara
         return false;
     }
     device->interval = parameters.interval;
-    matrixIdentity(&device->projection);
+    setDefaultState(&device->state);
     choosePresentClock(device);
     liveDevice = device;
     *result = device;
@@ -232,26 +233,32 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters&) {
     }
     device->forcedLoss = false;
     ++device->resetsMade;
-    matrixIdentity(&device->projection);
+    setDefaultState(&device->state);
+    device->stream = nullptr;
+    device->texture = nullptr;
+    device->frameDrawn = false;
     choosePresentClock(device);
     return true;
 }
 
 void setStageState(GraphicsDevice* device, StageState state, unsigned value) {
+    device->state.stage[unsigned(state)] = value;
     device->device->SetTextureStageState(0, stageStates[unsigned(state)], value);
 }
 
 void setSamplerState(GraphicsDevice* device, SamplerState state, unsigned value) {
+    device->state.sampler[unsigned(state)] = value;
     device->device->SetSamplerState(0, samplerStates[unsigned(state)], value);
 }
 
 void setRenderState(GraphicsDevice* device, RenderState state, unsigned value) {
+    device->state.render[unsigned(state)] = value;
     device->device->SetRenderState(renderStates[unsigned(state)], value);
 }
 
 void setTransform(GraphicsDevice* device, TransformKind kind, const Matrix& matrix) {
+    device->state.transforms[unsigned(kind)] = matrix;
     if (kind == TransformKind::projection) {
-        device->projection = matrix;
         sendProjection(device);
         return;
     }
@@ -260,6 +267,7 @@ void setTransform(GraphicsDevice* device, TransformKind kind, const Matrix& matr
 }
 
 void setMaterial(GraphicsDevice* device, const Material& material) {
+    device->state.material = material;
     D3DMATERIAL9 sent{};
     sent.Diffuse = colourValue(material.diffuse);
     sent.Ambient = colourValue(material.ambient);
@@ -276,40 +284,62 @@ bool createVertexBuffer(GraphicsDevice* device, unsigned length, VertexBuffer** 
                                                   D3DPOOL_MANAGED, &buffer, nullptr))) {
         return false;
     }
-    *result = new VertexBuffer{buffer};
+    *result = new VertexBuffer{buffer, std::vector<unsigned char>(length, 0), nullptr};
     return true;
 }
 
 bool lockVertexBuffer(VertexBuffer* buffer, void** contents) {
-    return SUCCEEDED(buffer->buffer->Lock(0, 0, contents, 0));
+    if (buffer->locked || FAILED(buffer->buffer->Lock(0, 0, &buffer->locked, 0))) {
+        return false;
+    }
+    *contents = buffer->contents.data();
+    return true;
 }
 
 void unlockVertexBuffer(VertexBuffer* buffer) {
-    buffer->buffer->Unlock();
+    if (buffer->locked) {
+        std::memcpy(buffer->locked, buffer->contents.data(), buffer->contents.size());
+        buffer->buffer->Unlock();
+        buffer->locked = nullptr;
+    }
 }
 
 void releaseVertexBuffer(VertexBuffer* buffer) {
+    if (liveDevice && liveDevice->stream == buffer) {
+        liveDevice->stream = nullptr;
+    }
     buffer->buffer->Release();
     delete buffer;
 }
 
 void releaseTexture(Texture* texture) {
+    if (liveDevice && liveDevice->texture == texture) {
+        liveDevice->texture = nullptr;
+    }
     texture->texture->Release();
     delete texture;
 }
 
 void setStreamSource(GraphicsDevice* device, VertexBuffer* buffer, unsigned stride) {
+    device->stream = buffer;
+    device->stride = stride;
     device->device->SetStreamSource(0, buffer ? buffer->buffer : nullptr, 0, stride);
     device->device->SetFVF(texturedVertexFormat);
 }
 
 void setTexture(GraphicsDevice* device, Texture* texture) {
+    device->texture = texture;
     device->device->SetTexture(0, texture ? texture->texture : nullptr);
 }
 
 void drawTriangleStrip(GraphicsDevice* device, unsigned startVertex, unsigned triangleCount) {
     if (device->forcedLoss) {
         return; // a lost device draws nothing
+    }
+    const bool first = !device->frameDrawn;
+    device->frameDrawn = true;
+    if (first && drawCovering(device, startVertex, triangleCount)) {
+        return;
     }
     device->device->DrawPrimitive(D3DPT_TRIANGLESTRIP, startVertex, triangleCount);
 }

@@ -4,10 +4,14 @@
 
 #include "platform/graphics/graphics.h"
 
+#include "platform/graphics/graphics_cover.h"
+#include "platform/graphics/graphics_fixed_state.h"
+
 #include <d3d9.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GraphicsSystem {
     IDirect3D9* direct3d;
@@ -28,7 +32,13 @@ struct GraphicsDevice {
     int width, height;                // of the back buffer
     PresentInterval interval;
     PresentClock clock;
-    Matrix projection; // as the caller set it, before the half-pixel shift
+    // The state as the caller set it (the projection before the half-pixel
+    // shift), the stream and the texture, which the cover analysis reads.
+    FixedState state;
+    VertexBuffer* stream;
+    unsigned stride;
+    Texture* texture;
+    bool frameDrawn; // the frame being drawn has had its first draw
     // A loss made by the test hook (d3d9_hooks.h): lost while resets
     // are still to fail, then not reset until a reset is made.
     bool forcedLoss;
@@ -40,12 +50,18 @@ struct GraphicsSurface {
     IDirect3DSurface9* surface;
 };
 
+// What is written between lock and unlock goes to the buffer on unlock, and
+// stays here too: the buffer is write-only, and the cover analysis reads the
+// vertices.
 struct VertexBuffer {
     IDirect3DVertexBuffer9* buffer;
+    std::vector<unsigned char> contents;
+    void* locked; // the buffer's own memory while it is locked
 };
 
 struct Texture {
     IDirect3DTexture9* texture;
+    CoverTexture cover; // its levels, sides and opaque corner
 };
 
 // The device most recently made and not yet released.
@@ -54,9 +70,12 @@ extern GraphicsDevice* liveDevice;
 // The hexadecimal form of a result, for messages: "0x8876086C".
 std::string describeResult(HRESULT result);
 
-// The pacing: chosen at creation and after each reset, applied after each
-// present.
+// The pacing: chosen at creation and after each reset; present waits for
+// the frame's due time.
 void choosePresentClock(GraphicsDevice* device);
 void waitForDueTime(GraphicsDevice* device);
-// Called by present after each frame that reached the window.
-void framePresented(GraphicsDevice* device);
+
+// A frame's first draw, when it covers the whole back buffer, drawn as the
+// cover analysis allows (d3d9_cover.cpp); false when it does not cover it
+// and is to be drawn as it is.
+bool drawCovering(GraphicsDevice* device, unsigned startVertex, unsigned triangleCount);

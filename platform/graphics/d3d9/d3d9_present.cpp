@@ -101,6 +101,7 @@ bool present(GraphicsDevice* device) {
         return false; // a lost device presents nothing
     }
     const bool shown = SUCCEEDED(device->device->Present(nullptr, nullptr, nullptr, nullptr));
+    device->frameDrawn = false;
     if (presentHook) {
         presentHook(device);
     }

@@ -95,7 +95,9 @@ bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mi
         info->width = unsigned(picture.width);
         info->height = unsigned(picture.height);
     }
-    *result = new Texture{texture};
+    auto* loaded = new Texture{texture, {levels, picture.paddedWidth, picture.paddedHeight, 0, 0}};
+    opaqueCorner(picture, &loaded->cover.opaqueWidth, &loaded->cover.opaqueHeight);
+    *result = loaded;
     return true;
 }
 

@@ -2,29 +2,16 @@
 // draw as the device would make it.
 #include "platform/graphics/gl/gl_device.h"
 
-#include <cstring>
-
 bool coverOfDraw(const GraphicsDevice* device, unsigned startVertex, unsigned triangleCount,
                  FrameCover* cover) {
-    *cover = FrameCover{};
-    if (triangleCount != 2) {
-        return false; // only a quad can cover the buffer; its four vertices are read below
-    }
-    CoverDraw draw{};
-    draw.state = &device->state;
-    const unsigned char* contents = device->stream->contents.data();
-    for (unsigned i = 0; i < 4; ++i) {
-        std::memcpy(&draw.corners[i], contents + std::size_t(startVertex + i) * device->stride,
-                    sizeof draw.corners[i]);
-    }
-    draw.triangleCount = triangleCount;
     CoverTexture texture{};
     if (device->texture) {
         const Texture& t = *device->texture;
         texture = {t.levels, t.width, t.height, t.opaqueWidth, t.opaqueHeight};
-        draw.texture = &texture;
     }
-    draw.width = device->width;
-    draw.height = device->height;
-    return coverOfDraw(draw, cover);
+    const std::vector<unsigned char>& contents = device->stream->contents;
+    return coverOfStrip({&device->state, contents.data(), contents.size(), device->stride,
+                         startVertex, triangleCount, device->texture ? &texture : nullptr,
+                         device->width, device->height},
+                        cover);
 }

@@ -18,22 +18,6 @@ void uploadChain(const PaddedPicture& picture, int levels) {
     forEachMipLevel(picture, levels, uploadLevel);
 }
 
-// The picture's own corner when every one of its pixels is opaque.
-void opaqueCorner(const PaddedPicture& picture, int* width, int* height) {
-    *width = *height = 0;
-    std::size_t row = std::size_t(picture.paddedWidth) * 4;
-    for (int y = 0; y < picture.height; ++y) {
-        const unsigned char* pixel = &picture.rgba[row * std::size_t(y)];
-        for (int x = 0; x < picture.width; ++x) {
-            if (pixel[std::size_t(x) * 4 + 3] != 255) {
-                return;
-            }
-        }
-    }
-    *width = picture.width;
-    *height = picture.height;
-}
-
 } // namespace
 
 namespace {
