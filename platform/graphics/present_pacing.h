@@ -1,4 +1,4 @@
-// The one pacing rule of every present (the SDL and WGL OpenGL presents, the
+// The one pacing rule of every present (the SDL OpenGL present, the
 // Direct3D 9 present, the browser's): the simulation runs one step per frame,
 // and frames are held to 60 a second on every display.
 //

@@ -27,10 +27,8 @@ const std::string assets = VERLET_ASSETS_DIR;
 using Clock = std::chrono::steady_clock;
 
 int presents = 0;
-std::vector<Clock::time_point> presentTimes;
 void countPresent(GraphicsDevice*) {
     ++presents;
-    presentTimes.push_back(Clock::now());
 }
 
 class Direct3D9Test : public ::testing::Test {
@@ -48,7 +46,6 @@ class Direct3D9Test : public ::testing::Test {
         showWindow(window, 1);
         mainWindow = window;
         presents = 0;
-        presentTimes.clear();
         setPresentHook(countPresent);
         scriptedSettings.background = BackgroundLookup::found;
         scriptedSettings.backgroundPath = assets + "/background.png";
@@ -241,33 +238,30 @@ TEST_F(Direct3D9Test, ALostDeviceComesBackThroughResetWithTheSamePicture) {
 }
 
 // Under Wine on a virtual X display presents do not wait for the retrace:
-// the clock alone holds the frames to their due times.
+// the clock alone holds the frames to their due times, from the first on.
 TEST_F(Direct3D9Test, TheFirstThirtyFramesComeNoFasterThanSixtyASecond) {
     const double seconds = secondsFor(30);
     EXPECT_GE(seconds, 29.0 / 60.0 * 0.98) << "30 frames in " << seconds << " s";
-    EXPECT_EQ(presents, 30);
 }
 
-// Frames a second for a display taken to run at each rate, over 60 frames
-// between presents (how long a present itself takes varies by some
-// milliseconds): one a retrace at 55 to 65 Hz, else 60 whatever the rate.
+// Frames (simulation steps) a second for a display taken to run at each
+// rate, over 60 frames: one a retrace at 55 to 65 Hz, else 60 whatever the
+// rate; below 60 Hz some frames are not shown. Each frame waits for the next
+// one's time at its end, so the frames after the first span whole periods.
 TEST_F(Direct3D9Test, FramesKeepSixtyASecondAtAnyRefreshRate) {
     secondsFor(10); // the first frames of a process may come late
     struct Case {
-        int refreshRate;
+        double refreshRate;
         double framesPerSecond;
     };
     const Case cases[] = {{50, 60}, {56, 56},  {60, 60},  {64, 64}, {75, 60},
                           {90, 60}, {120, 60}, {144, 60}, {240, 60}};
     for (const Case& c : cases) {
         setRefreshRateOverride(c.refreshRate);
-        EXPECT_EQ(retracesPerPresent(renderer.device), 1);
+        EXPECT_EQ(pacedRefreshRate(renderer.device), c.refreshRate);
+        renderFrame(); // starts the schedule
         constexpr int frames = 60;
-        presentTimes.clear();
-        secondsFor(frames + 1);
-        const double rate =
-            frames /
-            std::chrono::duration<double>(presentTimes.back() - presentTimes.front()).count();
+        const double rate = frames / secondsFor(frames);
         EXPECT_LE(rate, c.framesPerSecond * 1.05) << c.refreshRate << " Hz";
         EXPECT_GE(rate, c.framesPerSecond * 0.8) << c.refreshRate << " Hz"; // a busy machine
     }

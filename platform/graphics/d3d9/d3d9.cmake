@@ -7,4 +7,5 @@ add_library(platform_graphics_d3d9 STATIC
     ${CMAKE_CURRENT_LIST_DIR}/d3d9_present.cpp
     ${CMAKE_CURRENT_LIST_DIR}/d3d9_texture.cpp)
 target_link_libraries(platform_graphics_d3d9 PUBLIC platform_graphics_cover platform_mipmap_chain
+                                                    platform_present_pacing
                                                     platform_window_win32 d3d9 winmm)

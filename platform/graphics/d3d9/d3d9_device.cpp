@@ -181,7 +181,7 @@ bool createDevice(GraphicsSystem* system, WindowHandle window, const PresentPara
     }
     device->interval = parameters.interval;
     setDefaultState(&device->state);
-    choosePresentClock(device);
+    choosePacing(device);
     liveDevice = device;
     *result = device;
     return true;
@@ -237,7 +237,7 @@ bool resetDevice(GraphicsDevice* device, const PresentParameters&) {
     device->stream = nullptr;
     device->texture = nullptr;
     device->frameDrawn = false;
-    choosePresentClock(device);
+    choosePacing(device);
     return true;
 }
 

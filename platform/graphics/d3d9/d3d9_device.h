@@ -6,6 +6,7 @@
 
 #include "platform/graphics/graphics_cover.h"
 #include "platform/graphics/graphics_fixed_state.h"
+#include "platform/graphics/present_pacing.h"
 
 #include <d3d9.h>
 
@@ -17,21 +18,14 @@ struct GraphicsSystem {
     IDirect3D9* direct3d;
 };
 
-// When presents are due: the pacing of the frame loop (d3d9_present.cpp).
-struct PresentClock {
-    int refreshRate;                // of the display mode, Hz (or the test's override)
-    std::uint64_t ticksPerSecond;   // of the performance counter
-    std::uint64_t nextPresentTicks; // 0 before the first present
-    bool waits;                     // present waits by the clock (a retrace interval was asked)
-};
-
 struct GraphicsDevice {
     GraphicsSystem* system;
     IDirect3DDevice9* device;
     D3DPRESENT_PARAMETERS parameters; // as the device was made, given again to every reset
     int width, height;                // of the back buffer
     PresentInterval interval;
-    PresentClock clock;
+    bool paced; // frames held to 60 a second (present_pacing.h), by the clock
+    PresentPacing pacing;
     // The state as the caller set it (the projection before the half-pixel
     // shift), the stream and the texture, which the cover analysis reads.
     FixedState state;
@@ -70,10 +64,9 @@ extern GraphicsDevice* liveDevice;
 // The hexadecimal form of a result, for messages: "0x8876086C".
 std::string describeResult(HRESULT result);
 
-// The pacing: chosen at creation and after each reset; present waits for
-// the frame's due time.
-void choosePresentClock(GraphicsDevice* device);
-void waitForDueTime(GraphicsDevice* device);
+// The pacing: chosen at creation, after each reset and when a test changes
+// it (d3d9_present.cpp).
+void choosePacing(GraphicsDevice* device);
 
 // A frame's first draw, when it covers the whole back buffer, drawn as the
 // cover analysis allows (d3d9_cover.cpp); false when it does not cover it

@@ -1,13 +1,10 @@
 // Presentation and its pacing, and the hooks of the graphics service for the
-// tests. The simulation runs one step a frame, so frames are presented 60
-// times a second whatever the display's refresh rate: each frame has a due
-// time, 1/60 s after the last one's (1/rate where the display runs at 55 to
-// 65 Hz, one frame a retrace), and waits for it by the clock before it is
-// presented, from the very first frame on. Windowed Direct3D 9 has no
-// interval of two retraces or more, and under some systems (Wine on a
-// virtual X display) presents do not wait for the retrace at all: the clock
-// holds either way, and where presents do wait, a frame goes out on the
-// first retrace at or after its due time.
+// tests. Frames are held to 60 a second on any display by the one pacing
+// rule (present_pacing.h), by the clock from the very first frame: windowed
+// Direct3D 9 has no interval of two retraces or more, and under some systems
+// (Wine on a virtual X display) presents do not wait for the retrace at all.
+// Where they do, a frame the clock lets go is shown on the first retrace at
+// or after its due time.
 #include "platform/graphics/d3d9/d3d9_device.h"
 #include "platform/graphics/graphics_hooks.h"
 
@@ -17,92 +14,78 @@
 
 namespace {
 
-constexpr int unknownRefreshRate = 60;
-constexpr int stepsPerSecond = 60;
+constexpr double unknownRefreshRate = 60;
 
 PresentHook presentHook = nullptr;
 bool pacingOn = true;
-int refreshRateOverride = 0;
-bool timerPeriodAsked = false;
+double refreshRateOverride = 0;
 
-std::uint64_t ticksNow() {
-    LARGE_INTEGER now;
+double secondsNow() {
+    LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
-    return std::uint64_t(now.QuadPart);
-}
-
-std::uint64_t ticksPerSecond() {
-    LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    return std::uint64_t(frequency.QuadPart);
+    return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-// The adapter's display mode's rate; 0 says the hardware's default.
-int displayRefreshRate(GraphicsDevice* device) {
+// Sleeps until then; a sleep may end a little early, so it is checked against
+// the clock. The sleeps need millisecond timer ticks, asked for once.
+void waitUntil(double then) {
+    static bool fineTicks = false;
+    if (!fineTicks) {
+        timeBeginPeriod(1);
+        fineTicks = true;
+    }
+    for (double left = then - secondsNow(); left > 0; left = then - secondsNow()) {
+        Sleep(DWORD(left * 1000.0) + 1);
+    }
+}
+
+// The adapter's display mode's rate. Where it gives none (0 or 1, the
+// hardware's default), the desktop's display settings are asked; where they
+// do not know either (Wine on a virtual X display), the display is taken for
+// a 60 Hz one, the most common rate, so that frames are shown one a retrace
+// rather than caught up unseen whenever one comes late.
+double displayRefreshRate(GraphicsDevice* device) {
     if (refreshRateOverride > 0) {
         return refreshRateOverride;
     }
     D3DDISPLAYMODE mode{};
     if (SUCCEEDED(device->system->direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)) &&
         mode.RefreshRate > 1) {
-        return int(mode.RefreshRate);
+        return double(mode.RefreshRate);
+    }
+    DEVMODEW settings{};
+    settings.dmSize = sizeof settings;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &settings) &&
+        settings.dmDisplayFrequency > 1) {
+        return double(settings.dmDisplayFrequency);
     }
     return unknownRefreshRate;
 }
 
-// Between two frames' due times: a retrace where the display runs at about
-// 60 Hz, else a sixtieth of a second.
-std::uint64_t framePeriodTicks(const PresentClock& clock) {
-    const bool nearSixty = clock.refreshRate >= 55 && clock.refreshRate <= 65;
-    return clock.ticksPerSecond / std::uint64_t(nearSixty ? clock.refreshRate : stepsPerSecond);
-}
-
 } // namespace
 
-void choosePresentClock(GraphicsDevice* device) {
-    PresentClock& clock = device->clock;
-    clock.refreshRate = displayRefreshRate(device);
-    clock.ticksPerSecond = ticksPerSecond();
-    clock.nextPresentTicks = 0;
-    clock.waits = pacingOn && device->interval == PresentInterval::retrace;
-    if (clock.waits && !timerPeriodAsked) {
-        timeBeginPeriod(1); // the waits need millisecond timer ticks
-        timerPeriodAsked = true;
-    }
+void choosePacing(GraphicsDevice* device) {
+    device->paced = pacingOn && device->interval == PresentInterval::retrace;
+    startPresentPacing(&device->pacing, displayRefreshRate(device));
 }
 
-// Sleeps to the frame's due time; the schedule runs on from due time to due
-// time, so that the average is exact, and a frame that comes later than one
-// period starts it again from now, so that the next ones do not hurry.
-void waitForDueTime(GraphicsDevice* device) {
-    PresentClock& clock = device->clock;
-    if (!clock.waits) {
-        return;
-    }
-    const std::uint64_t period = framePeriodTicks(clock);
-    std::uint64_t now = ticksNow();
-    std::uint64_t& due = clock.nextPresentTicks;
-    if (due == 0) {
-        due = now; // the first frame is due at once
-    }
-    // A sleep may end a little early: it is checked against the clock.
-    while (now < due) {
-        const std::uint64_t remaining = due - now;
-        Sleep(DWORD((remaining * 1000 + clock.ticksPerSecond - 1) / clock.ticksPerSecond));
-        now = ticksNow();
-    }
-    const bool onSchedule = now <= due + period;
-    due = (onSchedule ? due : now) + period;
-}
-
+// The frame just drawn is shown unless the next one runs on the same retrace;
+// then the next frame waits for its time. A lost device shows nothing, but
+// its frames keep the pace.
 bool present(GraphicsDevice* device) {
-    waitForDueTime(device);
-    if (device->forcedLoss) {
-        return false; // a lost device presents nothing
+    ClockPlan plan{true, 0.0};
+    if (device->paced) {
+        plan = nextFrameByClock(&device->pacing, secondsNow());
     }
-    const bool shown = SUCCEEDED(device->device->Present(nullptr, nullptr, nullptr, nullptr));
+    const bool show = plan.showFrame && !device->forcedLoss;
+    const bool shown =
+        show && SUCCEEDED(device->device->Present(nullptr, nullptr, nullptr, nullptr));
     device->frameDrawn = false;
-    if (presentHook) {
+    if (device->paced) {
+        waitUntil(plan.nextFrameAt);
+    }
+    if (show && presentHook) {
         presentHook(device);
     }
     return shown;
@@ -115,20 +98,19 @@ void setPresentHook(PresentHook hook) {
 void setPresentPacing(bool on) {
     pacingOn = on;
     if (liveDevice) {
-        choosePresentClock(liveDevice);
+        choosePacing(liveDevice);
     }
 }
 
-void setRefreshRateOverride(int hertz) {
+void setRefreshRateOverride(double hertz) {
     refreshRateOverride = hertz;
     if (liveDevice) {
-        choosePresentClock(liveDevice);
+        choosePacing(liveDevice);
     }
 }
 
-// A windowed present waits for one retrace at most.
-int retracesPerPresent(GraphicsDevice* device) {
-    return device && device->clock.waits ? 1 : 0;
+double pacedRefreshRate(GraphicsDevice* device) {
+    return device && device->paced ? pacingRefreshRate(&device->pacing) : 0;
 }
 
 // The copy swap keeps the back buffer whole: every frame starts from all of
