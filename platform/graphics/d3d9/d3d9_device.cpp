@@ -313,8 +313,11 @@ void releaseVertexBuffer(VertexBuffer* buffer) {
 }
 
 void releaseTexture(Texture* texture) {
-    if (liveDevice && liveDevice->texture == texture) {
-        liveDevice->texture = nullptr;
+    if (texture->device == liveDevice && liveDevice) {
+        givePictureBytesBack(&liveDevice->pictureBudget, texture->heldBytes);
+        if (liveDevice->texture == texture) {
+            liveDevice->texture = nullptr;
+        }
     }
     texture->texture->Release();
     delete texture;

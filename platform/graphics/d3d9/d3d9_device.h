@@ -7,6 +7,7 @@
 #include "platform/graphics/graphics_cover.h"
 #include "platform/graphics/graphics_fixed_state.h"
 #include "platform/graphics/present_pacing.h"
+#include "platform/picture.h"
 
 #include <d3d9.h>
 
@@ -24,7 +25,8 @@ struct GraphicsDevice {
     D3DPRESENT_PARAMETERS parameters; // as the device was made, given again to every reset
     int width, height;                // of the back buffer
     PresentInterval interval;
-    bool paced; // frames held to 60 a second (present_pacing.h), by the clock
+    PictureBudget pictureBudget; // what its textures' pictures take (picture.h)
+    bool paced;                  // frames held to 60 a second (present_pacing.h), by the clock
     PresentPacing pacing;
     // The state as the caller set it (the projection before the half-pixel
     // shift), the stream and the texture, which the cover analysis reads.
@@ -56,6 +58,8 @@ struct VertexBuffer {
 struct Texture {
     IDirect3DTexture9* texture;
     CoverTexture cover; // its levels, sides and opaque corner
+    GraphicsDevice* device;
+    std::uint64_t heldBytes; // counted in the device's picture budget
 };
 
 // The device most recently made and not yet released.

@@ -63,11 +63,13 @@ bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mi
         return false;
     }
     PaddedPicture picture;
-    if (!loadPicture(file, &picture)) {
+    std::uint64_t heldBytes = 0;
+    if (!loadPictureWithin(file, mipLevels, &device->pictureBudget, &picture, &heldBytes)) {
         textureProblem = pictureProblem();
         return false;
     }
     if (!fitsDevice(device, picture)) {
+        givePictureBytesBack(&device->pictureBudget, heldBytes);
         return false;
     }
     const int levels = chainLength(mipLevels, picture.paddedWidth, picture.paddedHeight);
@@ -76,6 +78,7 @@ bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mi
         UINT(picture.paddedWidth), UINT(picture.paddedHeight), UINT(levels), 0, D3DFMT_A8R8G8B8,
         D3DPOOL_MANAGED, &texture, nullptr);
     if (FAILED(made)) {
+        givePictureBytesBack(&device->pictureBudget, heldBytes);
         textureProblem = "Direct3D could not make a " +
                          sides(picture.paddedWidth, picture.paddedHeight) +
                          " texture: " + describeResult(made);
@@ -87,6 +90,7 @@ bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mi
                         filled = filled && fillLevel(texture, level, width, height, rgba);
                     });
     if (!filled) {
+        givePictureBytesBack(&device->pictureBudget, heldBytes);
         texture->Release();
         textureProblem = "a level of the texture could not be written";
         return false;
@@ -95,7 +99,8 @@ bool createTextureFromFile(GraphicsDevice* device, const char* file, unsigned mi
         info->width = unsigned(picture.width);
         info->height = unsigned(picture.height);
     }
-    auto* loaded = new Texture{texture, {levels, picture.paddedWidth, picture.paddedHeight, 0, 0}};
+    auto* loaded = new Texture{
+        texture, {levels, picture.paddedWidth, picture.paddedHeight, 0, 0}, device, heldBytes};
     opaqueCorner(picture, &loaded->cover.opaqueWidth, &loaded->cover.opaqueHeight);
     *result = loaded;
     return true;
