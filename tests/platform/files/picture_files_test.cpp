@@ -62,20 +62,24 @@ TEST(PictureFiles, JpegHuffmanTableWithTooManyCodesIsRefused) {
     }
 }
 
-// Found by fuzzing an earlier JPEG reader: a JPEG that ends before its scan
-// fills the picture left its buffers partly unwritten, and their old contents
-// became pixels. malloc's perturbation fills fresh blocks with a different
-// byte for each decode.
-TEST(PictureFiles, BrokenJpegGivesTheSamePictureWhateverTheHeapHeld) {
-    std::vector<unsigned char> jpeg = readFixture("jpeg-unwritten-scan.jpg");
-    PaddedPicture first, second;
-    mallopt(M_PERTURB, 0x11);
-    bool firstDecoded = decodePicture(jpeg.data(), jpeg.size(), &first);
-    mallopt(M_PERTURB, 0xEE);
-    bool secondDecoded = decodePicture(jpeg.data(), jpeg.size(), &second);
-    mallopt(M_PERTURB, 0);
-    EXPECT_EQ(firstDecoded, secondDecoded);
-    EXPECT_EQ(first.rgba, second.rgba);
+// Found by fuzzing: a broken file whose decoder leaves parts of its buffers
+// unwritten must not turn their old contents into pixels (a JPEG that ends
+// before its scan fills the picture, in an earlier JPEG reader; a short TGA in
+// stb's). malloc's perturbation fills fresh blocks with a different byte for
+// each decode.
+TEST(PictureFiles, BrokenFilesGiveTheSamePictureWhateverTheHeapHeld) {
+    for (const char* name : {"jpeg-unwritten-scan.jpg", "tga-unwritten-rows.tga"}) {
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> bytes = readFixture(name);
+        PaddedPicture first, second;
+        mallopt(M_PERTURB, 0x11);
+        bool firstDecoded = decodePicture(bytes.data(), bytes.size(), &first);
+        mallopt(M_PERTURB, 0xEE);
+        bool secondDecoded = decodePicture(bytes.data(), bytes.size(), &second);
+        mallopt(M_PERTURB, 0);
+        EXPECT_EQ(firstDecoded, secondDecoded);
+        EXPECT_EQ(first.rgba, second.rgba);
+    }
 }
 
 // An 8-bit BMP of two pixels whose palette has one entry (red): its first pixel
