@@ -107,8 +107,14 @@ ClockPlan nextFrameByClock(PresentPacing* pacing, double now) {
     if (!pacing->started) {
         frameRunsAt(pacing, now); // the frame just drawn ran now
     }
-    if (frameRunsAt(pacing, pacing->lastRetrace)) {
-        return {false, now}; // the next frame is due by the same retrace
+    const double previous = pacing->lastRetrace;
+    if (frameRunsAt(pacing, previous)) {
+        // The next frame is due by the retrace this one ran on: on schedule
+        // (a display slower than 60 Hz) only the later one is shown; a frame
+        // drawn so slowly that its retrace has passed is shown all the same.
+        const double period =
+            pacing->refreshSeconds > 0 ? pacing->refreshSeconds : pacedStepSeconds;
+        return {now > previous + period, now};
     }
     const double period = pacing->refreshSeconds;
     if (keepsEveryRetrace(pacing)) {

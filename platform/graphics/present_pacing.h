@@ -44,7 +44,7 @@ struct PresentPacing {
 
 // What a present that waits by the clock does with the frame it has drawn.
 struct ClockPlan {
-    bool showFrame;     // false: the next frame runs on the same retrace
+    bool showFrame;     // false: the next frame runs on the same retrace, on schedule
     double nextFrameAt; // when the next frame runs; at once when already past
 };
 

@@ -304,7 +304,9 @@ bool presentBackBuffer(GraphicsDevice* device) {
     if (byClock) {
         plan = nextFrameByClock(&device->pacing, secondsNow());
     }
-    showFrame(device, plan.showFrame);
+    // Only a swap that waits for the retrace is held up by a frame not shown;
+    // where the swap does not wait, every frame is shown as it comes.
+    showFrame(device, plan.showFrame || !device->retraceWaits);
     device->path = FramePath::undecided;
     if (byClock) {
         waitUntil(plan.nextFrameAt);
