@@ -1,7 +1,7 @@
 // The one window and the four keys.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 WindowHandle createMainWindow(int showCommand);
 MessageResult windowProc(WindowHandle window, unsigned message, MessageParam wParam,

@@ -4,7 +4,7 @@
 // tests set them directly.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

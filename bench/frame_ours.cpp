@@ -4,7 +4,7 @@
 #include "app/shell.h"
 #include "base/shell_values.h"
 #include "platform/graphics/graphics_hooks.h"
-#include "platform/window_sdl.h"
+#include "platform/window/sdl/window_sdl.h"
 #include "render/renderer.h"
 #include "render/sprites.h"
 

@@ -19,7 +19,7 @@
 //   application is active (activation.h); its voices go on playing unheard.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

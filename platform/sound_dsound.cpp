@@ -4,8 +4,8 @@
 // while the application is inactive: not every DirectSound mutes a window's
 // buffers when it loses the focus by itself.
 #include "platform/sound.h"
-#include "platform/activation.h"
-#include "platform/window_win32.h"
+#include "platform/window/activation.h"
+#include "platform/window/window_win32.h"
 
 #include <windows.h>
 

@@ -4,10 +4,10 @@
 // the output's, so that a sound is heard at the level it was recorded at; and
 // the listener's gain follows the application's activation, so that sounds
 // are heard only while the application is active.
-#include "platform/activation.h"
 #include "platform/sound.h"
 #include "platform/sound_loopback.h"
 #include "platform/sound_quiet.h"
+#include "platform/window/activation.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -3,7 +3,7 @@
 // samples so that tests can look at them. Voices never end on their own.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <string>

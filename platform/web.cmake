@@ -3,10 +3,9 @@
 # and the OpenAL backend on Emscripten's OpenAL over Web Audio.
 target_link_libraries(platform_picture PRIVATE stb_headers)
 
-include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
 target_link_libraries(platform_window_icon PRIVATE stb_headers)
-add_library(platform_window_web STATIC ${CMAKE_CURRENT_LIST_DIR}/window_web.cpp)
-target_link_libraries(platform_window_web PUBLIC platform_window_common)
+add_library(platform_window_web STATIC ${CMAKE_CURRENT_LIST_DIR}/window/window_web.cpp)
+target_link_libraries(platform_window_web PUBLIC platform_window_common platform_window_frame_adjust)
 
 add_library(platform_clock_web STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_web.cpp)
 

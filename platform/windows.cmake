@@ -5,17 +5,10 @@
 # on the desktop.
 target_link_libraries(platform_picture PRIVATE stb_headers)
 
-include(${CMAKE_CURRENT_LIST_DIR}/window_common.cmake)
 target_link_libraries(platform_window_icon PRIVATE stb_headers)
-add_library(platform_window_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/window_win32.cpp)
+add_library(platform_window_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/window/window_win32.cpp)
 target_link_libraries(platform_window_win32 PUBLIC platform_window_common platform_wide_text
                                                    user32)
-
-# The scripted window sizes its windows on the frame model, as on the
-# desktop; the Win32 one asks the system.
-add_library(platform_window_scripted STATIC ${CMAKE_CURRENT_LIST_DIR}/window_scripted.cpp
-                                            ${CMAKE_CURRENT_LIST_DIR}/window_frame_adjust.cpp)
-target_link_libraries(platform_window_scripted PUBLIC platform_window_common)
 
 add_library(platform_clock_win32 STATIC ${CMAKE_CURRENT_LIST_DIR}/clock_win32.cpp)
 target_link_libraries(platform_clock_win32 PUBLIC winmm)

@@ -1,7 +1,7 @@
 #include "recording/recording.h"
 
 #include "platform/regular_file.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "settings/settings.h"
 
 #include <cerrno>

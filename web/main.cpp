@@ -1,6 +1,6 @@
 #include "app/session.h"
 #include "app/shell.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "recording/recording.h"
 
 #include <emscripten.h>

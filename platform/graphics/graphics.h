@@ -30,7 +30,7 @@
 #pragma once
 
 #include "platform/graphics/matrix.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "platform/clock_manual.h"
 #include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_scripted.h"
 #include "scenes/scenes.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "base/shell_values.h"
 #include "platform/graphics/graphics_recording.h"
 #include "platform/sound_recording.h"
-#include "platform/window_hooks.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_hooks.h"
+#include "platform/window/window_scripted.h"
 
 #include <gtest/gtest.h>
 

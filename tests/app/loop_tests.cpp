@@ -4,7 +4,7 @@
 #include "base/shell_values.h"
 #include "physics/world.h"
 #include "platform/clock_manual.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_scripted.h"
 #include "tests/app/shell_run.h"
 #include "tests/app/subsystem_probes.h"
 

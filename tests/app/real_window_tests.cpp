@@ -7,9 +7,9 @@
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/window_hooks.h"
-#include "platform/window_keys.h"
-#include "platform/window_sdl.h"
+#include "platform/window/sdl/sdl_keys.h"
+#include "platform/window/sdl/window_sdl.h"
+#include "platform/window/window_hooks.h"
 #include "settings/settings.h"
 #include "tests/app/subsystem_probes.h"
 

@@ -3,7 +3,7 @@
 // runs dry, and gets the exit code back.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tests/app/subsystem_probes.h"
 
 #include <gmock/gmock.h>

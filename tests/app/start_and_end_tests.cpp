@@ -5,7 +5,7 @@
 #include "base/shell_values.h"
 #include "physics/world.h"
 #include "platform/sound_recording.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_scripted.h"
 #include "settings/settings.h"
 #include "sound/sound_bank.h"
 #include "tests/app/shell_run.h"

@@ -8,7 +8,7 @@
 #include "base/fatal_error.h"
 #include "base/shell_values.h"
 #include "physics/world.h"
-#include "platform/window_hooks.h"
+#include "platform/window/window_hooks.h"
 #include "settings/settings.h"
 #include "tests/app/subsystem_probes.h"
 #include "tests/app/x_client.h"

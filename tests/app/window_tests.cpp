@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "base/shell_values.h"
-#include "platform/icon/window_icon.h"
-#include "platform/window_error_text.h"
-#include "platform/window_frame.h"
-#include "platform/window_scripted.h"
+#include "platform/window/icon/window_icon.h"
+#include "platform/window/window_error_text.h"
+#include "platform/window/window_frame.h"
+#include "platform/window/window_scripted.h"
 #include "tests/app/shell_run.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "app/shell.h"
 #include "base/shell_values.h"
-#include "platform/window_hooks.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_hooks.h"
+#include "platform/window/window_scripted.h"
 #include "render/sprites.h"
 
 #include <unistd.h>

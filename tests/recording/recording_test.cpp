@@ -1,6 +1,6 @@
 // The recording format: what the program writes reads back as it was, and a
 // recording that is wrong anywhere is refused whole, naming the line.
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "recording/recording.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "physics/world.h"
 
 #include "platform/graphics/graphics_hooks.h"
-#include "platform/window_sdl.h"
+#include "platform/window/sdl/window_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

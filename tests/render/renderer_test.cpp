@@ -3,7 +3,7 @@
 #include "render_fixture.h"
 
 #include "platform/graphics/graphics_recording.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_scripted.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "physics/step.h"
 #include "physics/world.h"
 #include "platform/graphics/graphics_hooks.h"
-#include "platform/window_sdl.h"
+#include "platform/window/sdl/window_sdl.h"
 #include "render/renderer.h"
 #include "render/sprites.h"
 #include "settings/settings.h"

@@ -4,7 +4,7 @@
 // program, as the window service dispatches the activation message.
 #include "platform/sound.h"
 #include "platform/sound_loopback.h"
-#include "platform/window_scripted.h"
+#include "platform/window/window_scripted.h"
 
 #include "base/shell_values.h"
 #include "settings/settings.h"

@@ -2,7 +2,7 @@
 
 #include "base/command_line.h"
 #include "platform/output_path.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tools/capture/capture_outputs.h"
 #include "tools/capture/video_file.h"
 #include "tools/common/output_file.h"

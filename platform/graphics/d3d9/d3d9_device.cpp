@@ -4,7 +4,7 @@
 // vertex buffers and textures, so that a reset re-creates nothing.
 #include "platform/graphics/d3d9/d3d9_device.h"
 #include "platform/graphics/d3d9/d3d9_hooks.h"
-#include "platform/window_win32.h"
+#include "platform/window/window_win32.h"
 
 #include <cstdio>
 #include <cstring>

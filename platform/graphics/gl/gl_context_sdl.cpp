@@ -1,8 +1,8 @@
 // The desktop's GL context: a 3.3 core context made by SDL on the SDL window
 // of the window service's SDL backend, which whoever links this also links.
-#include "platform/gl_context_sdl.h"
 #include "platform/graphics/gl/gl_device.h"
-#include "platform/window_sdl.h"
+#include "platform/window/sdl/sdl_gl_context.h"
+#include "platform/window/sdl/window_sdl.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // background for long): while it is gone the device is lost, and once the
 // browser gives it back everything in it is made again (gl_device.cpp).
 #include "platform/graphics/gl/gl_device.h"
-#include "platform/window_web.h"
+#include "platform/window/window_web.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // pushed into SDL's queue (SDL_PushEvent) under the offscreen driver come out
 // of the message loop as the program would see them.
 
-#include "platform/activation.h"
-#include "platform/window.h"
-#include "platform/window_core.h"
-#include "platform/window_sdl.h"
+#include "platform/window/activation.h"
+#include "platform/window/sdl/window_sdl.h"
+#include "platform/window/window.h"
+#include "platform/window/window_core.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
