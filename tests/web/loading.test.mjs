@@ -4,7 +4,7 @@
 // to a server that no longer answers, the failures a broken build shows, and
 // what the live region says.
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, rmSync, truncateSync, unlinkSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, unlinkSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -112,7 +112,7 @@ describe("loading on a slow connection", () => {
         const page = await context.browser.browser.newPage();
         await page.evaluateOnNewDocument(instrumentPage);
         const session = await page.createCDPSession();
-        // 2 Mbit/s, 150 ms: the 1.5 MB take several seconds.
+        // 2 Mbit/s, 150 ms: the build's megabytes take several seconds.
         await session.send("Network.emulateNetworkConditions",
             { offline: false, latency: 150, downloadThroughput: 250000, uploadThroughput: 100000 });
         const opened = Date.now();
@@ -120,7 +120,10 @@ describe("loading on a slow connection", () => {
         await page.waitForFunction(() => Number(document.getElementById("progress").value) > 0, { polling: 20 });
         const early = await page.$eval("#progress", (p) => [p.value, p.max]);
         const said = await page.$eval("#status", (s) => s.textContent);
-        assert.match(said, /^loading: [\d.]+ of 1\.5 MB$/);
+        // The total is what the build says its parts weigh, in the page's own rounding.
+        const sizes = JSON.parse(readFileSync(join(pageDir, "build.json"), "utf8")).sizes;
+        const total = (Object.values(sizes).reduce((sum, size) => sum + size, 0) / 1e6).toFixed(1);
+        assert.match(said, new RegExp(`^loading: [\\d.]+ of ${total.replace(".", "\\.")} MB$`));
         await page.tap("#canvas");
         await sleep(500);
         assert.ok(await page.$eval("#start", (s) => !s.hidden), "the progress is out of view after the tap");
