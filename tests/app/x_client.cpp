@@ -11,7 +11,19 @@ struct XClient {
     Display* display;
 };
 
+namespace {
+
+// The program's windows come and go while a test walks the tree (SDL makes
+// and drops windows of its own at start-up): a window gone between two calls
+// is a failed call, which every caller checks, not a reason to end the test.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
 XClient* openXClient(const char* name) {
+    XSetErrorHandler(ignoreXError);
     Display* display = XOpenDisplay(name);
     return display ? new XClient{display} : nullptr;
 }
